@@ -1,0 +1,22 @@
+// The kit's shared state: one instance of each struct, for the whole run.
+#include "kit/startup/caller_record.h"
+#include "kit/startup/door_settings.h"
+#include "kit/supervision/exit_state.h"
+#include "kit/supervision/input_settings.h"
+#include "kit/supervision/status_settings.h"
+#include "kit/supervision/time_state.h"
+#include "kit/terminal/output_state.h"
+#include "kit/terminal/text_utility_state.h"
+
+namespace kit {
+
+CallerRecord Caller;
+DoorSettings Settings;
+OutputState Output;
+TextUtilityState Utility;
+InputSettings Input;
+ExitState Exit;
+TimeState Time;
+StatusSettings Status;
+
+}  // namespace kit

@@ -1,0 +1,83 @@
+#include "platform/dos/clock.h"
+
+#include <cstdio>
+#include <ctime>
+#include <sys/time.h>
+
+namespace dos {
+
+namespace {
+
+Clock* installed = nullptr;
+
+ClockReading HostNow() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  tm local{};
+  localtime_r(&tv.tv_sec, &local);
+  ClockReading r;
+  r.year = local.tm_year + 1900;
+  r.month = local.tm_mon + 1;
+  r.day = local.tm_mday;
+  r.hour = local.tm_hour;
+  r.minute = local.tm_min;
+  r.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+  r.hundredths = static_cast<int>(tv.tv_usec / 10000);
+  r.weekday = local.tm_wday;
+  return r;
+}
+
+std::string TwoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value % 100);
+  return text;
+}
+
+}  // namespace
+
+void SetClock(Clock* clock) { installed = clock; }
+
+ClockReading Now() { return installed ? installed->Now() : HostNow(); }
+
+double SecondsSinceMidnight() {
+  const ClockReading r = Now();
+  return r.hour * 3600.0 + r.minute * 60.0 + r.second + r.hundredths / 100.0;
+}
+
+long WholeSecondsSinceMidnight() {
+  const ClockReading r = Now();
+  return r.hour * 3600L + r.minute * 60L + r.second;
+}
+
+std::string DateText() {
+  const ClockReading r = Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", r.month % 100, r.day % 100, r.year % 10000);
+  return text;
+}
+
+std::string TimeText() {
+  const ClockReading r = Now();
+  return TwoDigits(r.hour) + ":" + TwoDigits(r.minute) + ":" + TwoDigits(r.second);
+}
+
+void FakeClock::Advance(int seconds) {
+  tm t{};
+  t.tm_year = now_.year - 1900;
+  t.tm_mon = now_.month - 1;
+  t.tm_mday = now_.day;
+  t.tm_hour = now_.hour;
+  t.tm_min = now_.minute;
+  t.tm_sec = now_.second + seconds;
+  t.tm_isdst = 0;
+  timegm(&t);  // normalises the fields, rolling into the next day as needed
+  now_.year = t.tm_year + 1900;
+  now_.month = t.tm_mon + 1;
+  now_.day = t.tm_mday;
+  now_.hour = t.tm_hour;
+  now_.minute = t.tm_min;
+  now_.second = t.tm_sec;
+  now_.weekday = t.tm_wday;
+}
+
+}  // namespace dos

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// DOS error codes the file layer reports.
+enum class DosError {
+  kNone = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kAccessDenied = 5,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kIo = 29,  // a write or read fault
+};
+
+// A DOS path resolved on the host. Backslashes separate components; a drive letter maps to the
+// directory in TQ_DRIVE_<letter>; each existing component is matched case-insensitively, so
+// DOOR.SYS finds door.sys. Components that do not exist keep the name as given.
+struct HostPath {
+  DosError error = DosError::kNone;
+  std::string path;     // host path when error is kNone
+  std::string message;  // a sentence for the sysop when the path cannot be mapped (unknown drive)
+};
+HostPath ResolvePath(std::string_view dos_path);
+
+// Reads at most max_bytes of a file. A directory answers kAccessDenied, as DOS does.
+DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max_bytes = 1 << 20);
+
+// Splits text into lines ended by CR LF, LF or CR; a last line without an end still counts.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+// Writes the whole file through a temporary file in the same directory and a rename, keeping
+// the old file's permissions, so a crash leaves the old or the new file, never a torn one.
+DosError ReplaceFile(std::string_view dos_path, std::string_view bytes);
+
+// Appends, creating the file when it is missing.
+DosError AppendFile(std::string_view dos_path, std::string_view bytes);
+
+DosError DeleteFile(std::string_view dos_path);
+
+// Holds a POSIX record lock on a whole file (created empty when missing) for its lifetime;
+// other nodes of the board that lock the same file wait. The file itself is read and written
+// with the functions above while the lock is held.
+class FileLock {
+ public:
+  explicit FileLock(std::string_view dos_path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  DosError error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  DosError error_ = DosError::kNone;
+};
+
+}  // namespace dos

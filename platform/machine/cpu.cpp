@@ -1,0 +1,70 @@
+#include "platform/machine/cpu.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/machine/memory.h"
+
+namespace machine {
+
+namespace {
+
+// Our handlers live in a segment of their own, one byte of offset apart, like stubs in a ROM.
+constexpr std::uint16_t kHandlerSegment = 0xF100;
+
+std::vector<Handler>& Handlers() {
+  static std::vector<Handler> handlers;
+  return handlers;
+}
+
+std::recursive_mutex& InterruptLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+thread_local int cli_depth = 0;
+
+}  // namespace
+
+FarPtr RegisterHandler(Handler handler) {
+  auto& handlers = Handlers();
+  for (std::size_t i = 0; i < handlers.size(); ++i)
+    if (handlers[i] == handler) return {kHandlerSegment, static_cast<std::uint16_t>(i + 1)};
+  handlers.push_back(handler);
+  return {kHandlerSegment, static_cast<std::uint16_t>(handlers.size())};
+}
+
+FarPtr GetVector(std::uint8_t number) {
+  const auto at = static_cast<std::uint16_t>(number * 4);
+  return {PeekWord(0, static_cast<std::uint16_t>(at + 2)), PeekWord(0, at)};
+}
+
+void SetVector(std::uint8_t number, FarPtr target) {
+  const auto at = static_cast<std::uint16_t>(number * 4);
+  PokeWord(0, at, target.offset);
+  PokeWord(0, static_cast<std::uint16_t>(at + 2), target.segment);
+}
+
+void CallFar(FarPtr target, Regs& regs) {
+  if (target.segment != kHandlerSegment) return;  // nothing of ours lives there: a bare IRET
+  const auto& handlers = Handlers();
+  if (target.offset == 0 || target.offset > handlers.size()) return;
+  handlers[target.offset - 1](regs);
+}
+
+void Int(std::uint8_t number, Regs& regs) { CallFar(GetVector(number), regs); }
+
+void Cli() {
+  InterruptLock().lock();
+  ++cli_depth;
+}
+
+void Sti() {
+  if (cli_depth == 0) return;
+  --cli_depth;
+  InterruptLock().unlock();
+}
+
+bool InterruptsDisabled() { return cli_depth > 0; }
+
+}  // namespace machine

@@ -1,0 +1,1 @@
+#include "kit/startup/caller_record.h"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test: the unit and whole-door tests, the unit
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
+# short while over its seed corpus.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/deps.sh
+jobs=$(nproc)
+
+echo "== build"
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== sanitizer build"
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQUIPS_SANITIZE=ON \
+  -DCMAKE_CXX_COMPILER=clang++
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE door
+
+echo "== fuzz targets"
+scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIPS_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++
+scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-10}"

@@ -1,0 +1,1 @@
+#include "support/dos/dos_helpers.h"

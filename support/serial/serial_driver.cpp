@@ -1,0 +1,1 @@
+#include "support/serial/serial_driver.h"

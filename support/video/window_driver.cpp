@@ -1,0 +1,1 @@
+#include "support/video/window_driver.h"
