@@ -1,4 +1,6 @@
 // The kit's shared state: one instance of each struct, for the whole run.
+#include "kit/kit_state.h"
+
 #include "kit/startup/caller_record.h"
 #include "kit/startup/door_settings.h"
 #include "kit/supervision/exit_state.h"
@@ -18,5 +20,16 @@ InputSettings Input;
 ExitState Exit;
 TimeState Time;
 StatusSettings Status;
+
+void ResetKitState() {
+  Caller = {};
+  Settings = {};
+  Output = {};
+  Utility = {};
+  Input = {};
+  Exit = {};
+  Time = {};
+  Status = {};
+}
 
 }  // namespace kit

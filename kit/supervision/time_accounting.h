@@ -1,0 +1,23 @@
+#pragma once
+
+namespace kit {
+
+// The minute of the day now, 0-1439.
+int CurrentMinuteOfDay();
+
+// Starts the caller's time: TimeOutMinute = this minute + TimeAllowed, MinutesLeft from it,
+// DoorStartTime = "HH:MM". The day it starts on is remembered so that the count stays right
+// across midnight.
+void StartCallerTime();
+
+// Minutes left before TimeOutMinute, counted on the clock since the day the caller's time
+// started: 0 or less once the end minute has passed, however late the first check runs.
+int ComputeMinutesLeft();
+
+// The warnings at 5, 3 and 1 minutes and the time-up exit.
+void TimeWarnings(int minutes);
+
+// Gives back the whole minutes of a chat that began at start (whole seconds since midnight).
+void CreditChatTime(long start_seconds);
+
+}  // namespace kit
