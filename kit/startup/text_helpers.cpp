@@ -5,7 +5,8 @@ namespace kit {
 std::string CutRange(std::string_view text, long first, long last) {
   const long size = static_cast<long>(text.size());
   std::string result;
-  if (first > 1) result.append(text.substr(0, static_cast<std::size_t>(first - 1 < size ? first - 1 : size)));
+  if (first > 1)
+    result.append(text.substr(0, static_cast<std::size_t>(first - 1 < size ? first - 1 : size)));
   if (last < size) result.append(text.substr(static_cast<std::size_t>(last < 0 ? 0 : last)));
   return result;
 }

@@ -40,8 +40,6 @@ void StartCallerTime() {
   Caller.DoorStartTime = dos::TimeText().substr(0, 5);
 }
 
-int ComputeMinutesLeft() {
-  return static_cast<int>(Caller.TimeOutMinute - MinutesSinceStartDay());
-}
+int ComputeMinutesLeft() { return static_cast<int>(Caller.TimeOutMinute - MinutesSinceStartDay()); }
 
 }  // namespace kit

@@ -1,8 +1,9 @@
 #include "platform/dos/clock.h"
 
+#include <sys/time.h>
+
 #include <cstdio>
 #include <ctime>
-#include <sys/time.h>
 
 namespace dos {
 

@@ -6,10 +6,10 @@ namespace dos {
 
 // Local wall-clock time as DOS reports it. Tests install a fake.
 struct ClockReading {
-  int year = 1980, month = 1, day = 1;     // calendar date
-  int hour = 0, minute = 0, second = 0;    // time of day
+  int year = 1980, month = 1, day = 1;   // calendar date
+  int hour = 0, minute = 0, second = 0;  // time of day
   int hundredths = 0;
-  int weekday = 2;                         // 0 Sunday .. 6 Saturday
+  int weekday = 2;  // 0 Sunday .. 6 Saturday
 };
 
 class Clock {
@@ -23,10 +23,10 @@ void SetClock(Clock* clock);
 ClockReading Now();
 
 // The runtime's views of the clock.
-double SecondsSinceMidnight();   // with hundredths, like the BASIC TIMER function
+double SecondsSinceMidnight();  // with hundredths, like the BASIC TIMER function
 long WholeSecondsSinceMidnight();
-std::string DateText();          // "MM-DD-YYYY"
-std::string TimeText();          // "HH:MM:SS"
+std::string DateText();  // "MM-DD-YYYY"
+std::string TimeText();  // "HH:MM:SS"
 
 // A clock that stands still until the test moves it.
 class FakeClock : public Clock {

@@ -52,7 +52,8 @@ std::uint16_t GetCell(std::uint8_t page, int row, int column) {
 }
 
 // Service 06h on the active page: scroll rows top..bottom up by lines (0 clears them).
-void ScrollUp(std::uint8_t lines, std::uint8_t attribute, int top, int left, int bottom, int right) {
+void ScrollUp(std::uint8_t lines, std::uint8_t attribute, int top, int left, int bottom,
+              int right) {
   const int columns = Columns();
   if (bottom >= kRows) bottom = kRows - 1;
   if (right >= columns) right = columns - 1;

@@ -6,8 +6,8 @@ namespace machine {
 
 // Offsets in segment 0040h.
 inline constexpr std::uint16_t kBiosSegment = 0x0040;
-inline constexpr std::uint16_t kBdaComBase = 0x00;       // four words: COM1-COM4 base addresses
-inline constexpr std::uint16_t kBdaEquipment = 0x10;     // equipment word
+inline constexpr std::uint16_t kBdaComBase = 0x00;    // four words: COM1-COM4 base addresses
+inline constexpr std::uint16_t kBdaEquipment = 0x10;  // equipment word
 inline constexpr std::uint16_t kBdaKeyboardFlags = 0x17;
 inline constexpr std::uint16_t kBdaScreenColumns = 0x4A;
 inline constexpr std::uint16_t kBdaCursorPositions = 0x50;  // eight words, column low, row high

@@ -44,7 +44,8 @@ FarPtr RegisterHandler(Handler handler);
 FarPtr GetVector(std::uint8_t number);
 void SetVector(std::uint8_t number, FarPtr target);
 
-// INT n: calls whatever the vector points at. A vector that points at no handler acts as a bare IRET.
+// INT n: calls whatever the vector points at. A vector that points at no handler acts as a bare
+// IRET.
 void Int(std::uint8_t number, Regs& regs);
 // Calls a saved far address as the previous handler of a chain.
 void CallFar(FarPtr target, Regs& regs);

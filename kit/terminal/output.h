@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// Every text the door shows goes through here: to window 1 locally and, when a caller is on
+// the line, to the caller, with colour codes and macros acted upon.
+void PrintText(std::string_view text, int line_ends);
+void PrintInColour(std::string_view text, int beep, int line_ends, int colour);
+void WriteCodedText(std::string_view text);
+void SelectColour(std::string& sequence, int foreground, int background);
+std::string AnsiColourSequence(int foreground, int background);
+
+// The local screen only.
+void LocalWrite(std::string_view text, int line_end);
+void LocalSetColour(int foreground, int background);
+void LocalSetCursor(int row, int column);
+void LocalPadToColumn(int column);
+
+// BS blank BS on both screens back to the line start, or back to a column.
+void EraseToLineStart();
+void EraseBackToColumn(int column);
+
+}  // namespace kit

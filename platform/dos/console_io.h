@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// The runtime's own screen output, straight onto the whole text screen at the BIOS cursor
+// (not through the kit's windows): what the local log-on uses to ask its questions.
+void ConsoleClear();
+void ConsoleColour(int foreground, int background);
+void ConsoleWrite(std::string_view text);  // CR, LF and BS act; other bytes are shown
+// Reads a line typed at the local keyboard with echo and backspace, ended by Enter.
+std::string ConsoleReadLine();
+
+}  // namespace dos

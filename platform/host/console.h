@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/host/settings.h"
+
+namespace host {
+
+// Opens the sysop's console as TQ_CONSOLE says: on a terminal it shows the PC's video memory
+// through ncursesw and turns the terminal's keys into PC keys; headless it does neither. The
+// terminal is restored by the program's end hooks and on SIGINT, SIGTERM and SIGHUP.
+void OpenConsole(const HostSettings& settings);
+bool ConsoleHeadless();
+
+// Shows what changed in video memory since the last refresh.
+void RefreshConsole();
+
+// Reads whatever the terminal has sent and queues the PC keys in the BIOS keyboard buffer.
+void PollConsoleKeys();
+
+// Plain console output for messages outside the windows (start-up errors): the text in a PC
+// colour and a line end, on the sysop's terminal with ANSI colours, or on standard error when
+// the console is headless. It stays readable after the door has ended.
+void PlainMessage(std::string_view text, int colour);
+
+// Restores the terminal; harmless when already restored.
+void CloseConsole();
+
+}  // namespace host
