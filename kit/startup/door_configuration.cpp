@@ -1,0 +1,77 @@
+#include "kit/startup/door_configuration.h"
+
+#include <vector>
+
+#include "kit/startup/caller_record.h"
+#include "kit/startup/text_helpers.h"
+#include "platform/dos/files.h"
+#include "platform/dos/program.h"
+#include "platform/host/console.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kLightRed = 12;
+
+[[noreturn]] void ConfigurationError(const std::string& text) {
+  host::PlainMessage(text, kLightRed);
+  dos::EndProgram(0);
+}
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+bool ParseDoorConfiguration(std::string_view bytes, DoorConfiguration& configuration) {
+  if (bytes.size() > kMaxConfigurationBytes) bytes = bytes.substr(0, kMaxConfigurationBytes);
+  std::vector<std::string> lines = dos::SplitLines(bytes);
+  if (lines.size() < 4) return false;
+  for (std::string& line : lines)
+    if (line.size() > kMaxConfigurationLine) line.resize(kMaxConfigurationLine);
+  configuration.DropFilePath = UpperCase(lines[0]);
+  configuration.BoardName = lines[1];
+  configuration.SysopFirstName = lines[2];
+  configuration.SysopLastName = lines[3];
+  return true;
+}
+
+void ReadDoorConfiguration(const std::string& name) {
+  std::string bytes;
+  switch (dos::ReadFile(name, bytes, kMaxConfigurationBytes)) {
+    case dos::DosError::kNone:
+      break;
+    case dos::DosError::kFileNotFound:
+    case dos::DosError::kPathNotFound:
+      // The directory search answers "found" for a path whose folder is missing; the read
+      // tells the truth.
+      ConfigurationError("Configuration file ( " + name + " ) not found!");
+    case dos::DosError::kInvalidDrive: {
+      const std::string why = dos::ResolvePath(name).message;
+      if (!why.empty()) ConfigurationError(why);
+      [[fallthrough]];
+    }
+    default:
+      ConfigurationError("Configuration file ( " + name + " ) could not be read!");
+  }
+  DoorConfiguration configuration;
+  if (!ParseDoorConfiguration(bytes, configuration))
+    ConfigurationError("Configuration file ( " + name + " ) has fewer than four lines!");
+  Caller.DropFilePath = configuration.DropFilePath;
+  Caller.BoardName = configuration.BoardName;
+  Caller.SysopFirstName = configuration.SysopFirstName;
+  Caller.SysopLastName = configuration.SysopLastName;
+}
+
+std::string DropFileTypeFromPath(const std::string& path) {
+  // PCBOARD.SYS and a name we do not know both mean the PCB14 layout.
+  std::string type = "PCB14";
+  if (EndsWith(path, "DOOR.SYS")) type = "DOORSYS";
+  if (EndsWith(path, "CALLINFO.BBS")) type = "WILDCAT";
+  if (path.find("DORINFO") != std::string::npos) type = "RBBS";
+  return type;
+}
+
+}  // namespace kit

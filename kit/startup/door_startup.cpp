@@ -1,0 +1,127 @@
+#include "kit/startup/door_startup.h"
+
+#include <cstdint>
+
+#include "kit/startup/caller_record.h"
+#include "kit/startup/command_line.h"
+#include "kit/startup/door_configuration.h"
+#include "kit/startup/door_settings.h"
+#include "kit/startup/local_log_on.h"
+#include "kit/startup/pcboard_sys.h"
+#include "kit/startup/text_drop_files.h"
+#include "kit/supervision/input_settings.h"
+#include "kit/terminal/output_state.h"
+#include "platform/dos/clock.h"
+#include "platform/dos/program.h"
+#include "platform/host/console.h"
+#include "platform/machine/bios_data_area.h"
+#include "platform/machine/memory.h"
+#include "support/dos/dos_helpers.h"
+#include "support/serial/serial_driver.h"
+#include "support/video/window_driver.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kLightRed = 12;
+constexpr int kYellow = 14;
+
+[[noreturn]] void UsageError(const char* text) {
+  host::PlainMessage(text, kLightRed);
+  host::PlainMessage("Example: DOOR DOORCONF.CFG        (for local or remote use)", kYellow);
+  host::PlainMessage("         DOOR DOORCONF.CFG LOCAL  (for local mode use)", kYellow);
+  dos::EndProgram(0);
+}
+
+void ChooseVideoSegment() {
+  const std::uint8_t equipment = machine::Peek(machine::kBiosSegment, machine::kBdaEquipment);
+  Settings.VideoSegment = (equipment & machine::kEquipVideoMask) == machine::kEquipVideoMono
+                              ? machine::kMonoSegment
+                              : machine::kColourSegment;
+}
+
+// Window 1 is the caller area, window 2 the two-row status area.
+void DefineWindows() {
+  int error = 0;
+  Output.CurrentWindow = 1;
+  video::DefineWindow(1, 0, 1, 1, 23, 80, error);
+  video::EnableAnsi(1, error);
+  Output.CurrentWindow = 2;
+  video::DefineWindow(2, 0, 24, 1, 25, 80, error);
+  video::EnableAnsi(2, error);
+  Output.CurrentWindow = 1;
+}
+
+void SetInputDefaults() {
+  Input.InputColour = 11;
+  Input.EchoMask.clear();
+  Input.KeyboardTimeout = 300;
+  Input.AllowedKeys.clear();
+  for (int code = 1; code <= 255; ++code) Input.AllowedKeys += static_cast<char>(code);
+  Input.AllKeys = Input.AllowedKeys;
+}
+
+void CallReader(const CommandKeywords& keywords) {
+  const std::string& type = Caller.DropFileType;
+  const std::string& irq = keywords.IrqOverride;
+  const std::string& address = keywords.AddressOverride;
+  if (type.starts_with("LOCAL"))
+    LocalLogOn();
+  else if (type.starts_with("PCB12"))
+    ReadPcb12(irq, address);
+  else if (type == "PCB14")
+    ReadPcb14(irq, address);
+  else if (type == "DOORSYS")
+    ReadDoorSys(irq, address);
+  else if (type == "RBBS")
+    ReadDorInfo(irq, address);
+  else if (type == "WILDCAT")
+    ReadCallInfo(irq, address);
+}
+
+}  // namespace
+
+void DoorStartUp() {
+  ChooseVideoSegment();
+  DefineWindows();
+  Caller.DropFileType = "PCB14";
+
+  const CommandLine line = ParseCommandLine(NormaliseCommandLine(dos::CommandTail()));
+  const std::string& name = line.ConfigurationName;
+  if (name.empty()) UsageError("No configuration file given!");
+  if (name == "LOCAL") UsageError("Must still include a configuration file for local mode use!");
+  int exists = 0;
+  FileExists(name, exists);
+  if (exists != -1) {
+    host::PlainMessage("Configuration file ( " + name + " ) not found!", kLightRed);
+    dos::EndProgram(0);
+  }
+  ReadDoorConfiguration(name);
+
+  Caller.DropFileType = DropFileTypeFromPath(Caller.DropFilePath);
+  const CommandKeywords& keywords = line.Keywords;
+  if (keywords.Ps2) serial::ComUsePs2Ports();
+  Settings.LockedRate = keywords.LockedRate;
+  if (!keywords.DropFileType.empty()) Caller.DropFileType = keywords.DropFileType;
+
+  int share = 0;
+  dosutil::ShareInstalled(share);
+  Settings.NetworkMode = share == -1 ? 1 : 0;
+  if (share == -1) dosutil::SetShareRetry(5, 2);
+  if (keywords.Network) Settings.NetworkMode = 1;
+
+  SetInputDefaults();
+  Caller.CallTime = dos::TimeText().substr(0, 5);
+  CallReader(keywords);
+  Caller.TimeCredit = 0;
+}
+
+void FileExists(const std::string& name, int& result) {
+  std::string work_buffer(45, ' ');
+  int answer = 0;
+  dosutil::DosFindFirst(name + '\0', 63, work_buffer, answer);
+  result = answer == 2 || answer == 18 ? 0 : -1;
+}
+
+}  // namespace kit

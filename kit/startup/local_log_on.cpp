@@ -1,0 +1,59 @@
+#include "kit/startup/local_log_on.h"
+
+#include <string>
+
+#include "kit/startup/caller_record.h"
+#include "kit/startup/reader_steps.h"
+#include "kit/startup/text_helpers.h"
+#include "platform/dos/console_io.h"
+#include "platform/dos/program.h"
+#include "platform/host/console.h"
+
+namespace kit {
+
+namespace {
+
+std::string Ask(const char* question, int colour) {
+  dos::ConsoleColour(colour, 0);
+  dos::ConsoleWrite(question);
+  dos::ConsoleWrite("? ");
+  return dos::ConsoleReadLine();
+}
+
+}  // namespace
+
+void LocalLogOn() {
+  // The caller of a local run is the person at the console; without one the questions could
+  // never be answered, and a sysop visit could never be left.
+  if (host::ConsoleHeadless()) {
+    host::PlainMessage("Local mode needs the sysop's console, but this door has no terminal!", 12);
+    dos::EndProgram(0);
+  }
+  const bool sysop = Caller.DropFileType == "LOCAL2";
+
+  BeginReader();
+  Caller.PortSpeed = 1;
+  Caller.Password = kLocalPassword;
+  Caller.MemorizedMessage = 0;
+  Caller.DownloadLimit = 999;
+  Caller.UserRecordNumber = 0;
+
+  dos::ConsoleClear();
+  Caller.UserName = sysop ? Caller.SysopName : Ask("Please enter your full complete name", 14);
+  Caller.UserName = UpperCase(Caller.UserName);
+  const std::string answer = sysop ? "Y" : Ask("Do you want ANSI graphics (Y/N)", 10);
+  Caller.GraphicsMode = UpperCase(answer.substr(0, 1)) == "Y" ? 1 : 0;
+  Caller.TimeAllowed = 500;
+  Caller.ComPort = 0;
+
+  Caller.PageBellOn = -1;
+  Caller.CallerAlarmOn = -1;
+  Caller.DisplayOn = 0;
+  Caller.PrinterOn = 0;
+  Caller.NodeNumber = 1;
+  Caller.ConferenceNumber = 0;
+  // FirstName from the upper-cased name; no port, since PortSpeed is 1.
+  FinishReader("", "");
+}
+
+}  // namespace kit
