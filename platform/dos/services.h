@@ -17,6 +17,9 @@ struct DosOptions {
 // machine::PowerOn.
 void InstallDos(const DosOptions& options = {});
 
+// The options DOS was installed with (the defaults before InstallDos).
+const DosOptions& InstalledOptions();
+
 // The segment DOS gives the program for its own data (transfer areas, names passed in DS:DX).
 inline constexpr std::uint16_t kProgramDataSegment = 0x2000;
 

@@ -1,0 +1,309 @@
+#include "platform/dos/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos/services.h"
+
+namespace dos {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+// The entry of directory that answers to name: the exact spelling when it exists, else the
+// first (in byte order) that differs only in case; empty when none does.
+std::string FindEntry(const std::string& directory, const std::string& name) {
+  struct stat st {};
+  if (lstat(Join(directory, name).c_str(), &st) == 0) return name;
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return {};
+  std::string best;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view candidate = entry->d_name;
+    if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best))
+      best = std::string(candidate);
+  }
+  closedir(dir);
+  return best;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A missing file answers 2 when its directory exists, 3 when the directory is missing too.
+DosError MissingError(const std::string& path) {
+  return IsDirectory(ParentOf(path)) ? DosError::kFileNotFound : DosError::kPathNotFound;
+}
+
+DosError FromErrno(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return MissingError(path);
+    case ENOTDIR:
+      return DosError::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return DosError::kAccessDenied;
+    default:
+      return DosError::kIo;
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  // The process umask can only be read by setting it; nothing else here creates files meanwhile.
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0644 & ~mask;
+}
+
+}  // namespace
+
+HostPath ResolvePath(std::string_view dos_path) {
+  // A DOS name ends at its first zero byte.
+  dos_path = dos_path.substr(0, dos_path.find('\0'));
+  HostPath result;
+  std::string current;
+  bool on_drive = false;
+  if (dos_path.size() >= 2 && dos_path[1] == ':' &&
+      ((dos_path[0] >= 'A' && dos_path[0] <= 'Z') || (dos_path[0] >= 'a' && dos_path[0] <= 'z'))) {
+    const char letter = static_cast<char>(dos_path[0] & ~0x20);
+    const std::string& root = InstalledOptions().drive_roots[letter - 'A'];
+    if (root.empty()) {
+      result.error = DosError::kInvalidDrive;
+      result.message = std::string("Drive ") + letter + ": is not mapped; set TQ_DRIVE_" + letter +
+                       " to the directory that stands for it.";
+      return result;
+    }
+    current = root;
+    while (current.size() > 1 && current.back() == '/') current.pop_back();
+    on_drive = true;
+    dos_path.remove_prefix(2);
+  } else if (!dos_path.empty() && IsSeparator(dos_path[0])) {
+    current = "/";
+  }
+
+  int depth = 0;  // components below the drive's root, so ".." cannot leave the drive
+  bool exists = true;
+  std::size_t at = 0;
+  while (at < dos_path.size()) {
+    std::size_t end = at;
+    while (end < dos_path.size() && !IsSeparator(dos_path[end])) ++end;
+    const std::string component(dos_path.substr(at, end - at));
+    at = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (on_drive && depth == 0) {
+        result.error = DosError::kPathNotFound;
+        return result;
+      }
+      --depth;
+      current = Join(current, component);
+      continue;
+    }
+    ++depth;
+    std::string name = component;
+    if (exists) {
+      const std::string found = FindEntry(current, component);
+      if (found.empty()) {
+        exists = false;  // nothing below a missing component can exist either
+      } else {
+        name = found;
+      }
+    }
+    current = Join(current, name);
+  }
+  result.path = current.empty() ? "." : current;
+  return result;
+}
+
+DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max_bytes) {
+  bytes.clear();
+  const HostPath host = ResolvePath(dos_path);
+  if (host.error != DosError::kNone) return host.error;
+  // Non-blocking, so that a pipe or device behind the name cannot stall the open.
+  const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return FromErrno(errno, host.path);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return DosError::kAccessDenied;
+  }
+  char chunk[65536];
+  DosError error = DosError::kNone;
+  while (bytes.size() < max_bytes) {
+    const std::size_t want = std::min(sizeof chunk, max_bytes - bytes.size());
+    const ssize_t got = read(fd, chunk, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = DosError::kIo;
+      break;
+    }
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return error;
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+    lines.emplace_back(bytes.substr(start, i - start));
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
+  return lines;
+}
+
+DosError ReplaceFile(std::string_view dos_path, std::string_view bytes) {
+  const HostPath host = ResolvePath(dos_path);
+  if (host.error != DosError::kNone) return host.error;
+  const std::string directory = ParentOf(host.path);
+  const std::size_t slash = host.path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? host.path : host.path.substr(slash + 1);
+
+  mode_t mode = NewFileMode();
+  struct stat old {};
+  if (stat(host.path.c_str(), &old) == 0) {
+    if (S_ISDIR(old.st_mode)) return DosError::kAccessDenied;
+    mode = old.st_mode & 07777;
+  }
+
+  std::string temporary = Join(directory, "." + base + ".XXXXXX");
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, Join(directory, base));
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temporary.c_str(), host.path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    return FromErrno(error, host.path);
+  }
+  // The rename itself is only durable once the directory is.
+  const int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    fsync(dir_fd);
+    close(dir_fd);
+  }
+  return DosError::kNone;
+}
+
+DosError AppendFile(std::string_view dos_path, std::string_view bytes) {
+  const HostPath host = ResolvePath(dos_path);
+  if (host.error != DosError::kNone) return host.error;
+  const int fd = open(host.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return FromErrno(errno, host.path);
+  const bool ok = WriteAll(fd, bytes);
+  return close(fd) == 0 && ok ? DosError::kNone : DosError::kIo;
+}
+
+DosError DeleteFile(std::string_view dos_path) {
+  const HostPath host = ResolvePath(dos_path);
+  if (host.error != DosError::kNone) return host.error;
+  if (IsDirectory(host.path)) return DosError::kAccessDenied;
+  return unlink(host.path.c_str()) == 0 ? DosError::kNone : FromErrno(errno, host.path);
+}
+
+FileLock::FileLock(std::string_view dos_path) {
+  const HostPath host = ResolvePath(dos_path);
+  if (host.error != DosError::kNone) {
+    error_ = host.error;
+    return;
+  }
+  // An open-file-description lock: unlike a classic process lock it is not dropped when this
+  // process closes another descriptor of the same file (ReadFile does), and it still conflicts
+  // with classic record locks of other programs.
+  for (;;) {
+    const int fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      error_ = FromErrno(errno, host.path);
+      return;
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // the whole file, however long it grows
+    int status;
+    do {
+      status = fcntl(fd, F_OFD_SETLKW, &lock);
+    } while (status != 0 && errno == EINTR);
+    if (status != 0) {
+      close(fd);
+      error_ = DosError::kIo;
+      return;
+    }
+    // ReplaceFile renames a new file over the old one: a lock won on the old file, after the
+    // holder replaced it, no longer guards the name, so lock the new one instead.
+    struct stat held {
+    }, named{};
+    if (fstat(fd, &held) == 0 && stat(host.path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      fd_ = fd;
+      return;
+    }
+    close(fd);
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+}  // namespace dos
