@@ -1,0 +1,37 @@
+// Colour selection: the ANSI sequence a caller with graphics receives and the local attribute.
+#include "kit/startup/caller_record.h"
+#include "kit/terminal/output.h"
+#include "kit/terminal/output_state.h"
+
+namespace kit {
+
+namespace {
+
+// PC colours 0-7 to ANSI foreground parameters; other values pass unchanged.
+int AnsiForeground(int colour) {
+  static constexpr int kAnsi[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+  return colour >= 0 && colour <= 7 ? kAnsi[colour] : colour;
+}
+
+}  // namespace
+
+std::string AnsiColourSequence(int foreground, int background) {
+  std::string intensity = "0";
+  if (foreground > 7) {
+    intensity = "1";
+    foreground -= 8;
+  }
+  return "\x1b[" + intensity + ";" + std::to_string(AnsiForeground(foreground)) + ";" +
+         std::to_string(AnsiForeground(background) + 10) + "m";
+}
+
+void SelectColour(std::string& sequence, int foreground, int background) {
+  if (foreground == -5) return;
+  sequence = AnsiColourSequence(foreground, background);
+  LocalSetColour(foreground, background);
+  if (Caller.GraphicsMode == 0) sequence.clear();
+  Output.CurrentForeground = foreground;
+  Output.CurrentBackground = background;
+}
+
+}  // namespace kit

@@ -1,0 +1,46 @@
+// Keys from the caller's line and the local keyboard, never waiting.
+#include "kit/terminal/keys.h"
+
+#include "kit/startup/caller_record.h"
+#include "kit/supervision/connection.h"
+#include "kit/supervision/input_settings.h"
+#include "kit/terminal/output.h"
+#include "platform/dos/keyboard.h"
+
+namespace kit {
+
+namespace {
+
+bool CallerKeyWaiting() {
+  if (LocalMode()) return false;
+  int count = 0;
+  RemoteKeysWaiting(count);
+  return count > 0;
+}
+
+}  // namespace
+
+// A caller's character read in the same call as a local key is consumed and dropped: the
+// sysop's key wins.
+std::string GetKey() {
+  Input.Answer.clear();
+  if (CallerKeyWaiting()) ReadRemoteKey(Input.Answer);
+  std::string local = dos::InKey();
+  if (!local.empty()) Input.Answer = local;
+  return Input.Answer;
+}
+
+std::string RemoteKey() {
+  std::string key;
+  if (CallerKeyWaiting()) ReadRemoteKey(key);
+  return key;
+}
+
+void TakeBackCharacter(std::string& line) {
+  if (line.empty()) return;
+  line.pop_back();
+  LocalWrite("\b \b", 0);
+  SendToCaller("\b \b");
+}
+
+}  // namespace kit

@@ -1,0 +1,62 @@
+// The sysop's side of the output: window writes, attribute, cursor, and the BS-blank-BS erase
+// that also reaches the caller.
+#include "kit/startup/caller_record.h"
+#include "kit/supervision/connection.h"
+#include "kit/terminal/output.h"
+#include "kit/terminal/output_state.h"
+#include "support/dos/dos_helpers.h"
+#include "support/video/window_driver.h"
+
+namespace kit {
+
+namespace {
+
+int CursorColumn() {
+  int row = 0, column = 0, error = 0;
+  video::GetCursor(Output.CurrentWindow, row, column, error);
+  return column;
+}
+
+// count times BS blank BS, locally and to the caller.
+void EraseCharacters(int count) {
+  if (count <= 0) return;
+  std::string erase;
+  erase.reserve(static_cast<std::size_t>(count) * 3);
+  for (int i = 0; i < count; ++i) erase += "\b \b";
+  LocalWrite(erase, 0);
+  if (!LocalMode()) SendToCaller(erase);
+}
+
+}  // namespace
+
+void LocalWrite(std::string_view text, int line_end) {
+  int error = 0;
+  if (line_end == 1) {
+    std::string with_end(text);
+    with_end += "\r\n";
+    video::WriteText(Output.CurrentWindow, with_end, error);
+  } else {
+    video::WriteText(Output.CurrentWindow, text, error);
+  }
+}
+
+void LocalSetColour(int foreground, int background) {
+  int error = 0;
+  video::SetAttribute(Output.CurrentWindow, dosutil::TextAttribute(foreground, background), error);
+}
+
+void LocalSetCursor(int row, int column) {
+  int error = 0;
+  video::SetCursor(Output.CurrentWindow, row, column, error);
+}
+
+void LocalPadToColumn(int column) {
+  const int blanks = column - CursorColumn();
+  if (blanks > 0) LocalWrite(std::string(static_cast<std::size_t>(blanks), ' '), 0);
+}
+
+void EraseToLineStart() { EraseCharacters(CursorColumn() - 1); }
+
+void EraseBackToColumn(int column) { EraseCharacters(CursorColumn() - column); }
+
+}  // namespace kit

@@ -1,0 +1,61 @@
+// Line ends, clearing the caller window, and the two prompts that wait for one key.
+#include "kit/terminal/prompts.h"
+
+#include "kit/startup/caller_record.h"
+#include "kit/startup/text_helpers.h"
+#include "kit/supervision/connection.h"
+#include "kit/supervision/input_settings.h"
+#include "kit/supervision/line_input.h"
+#include "kit/supervision/status_line.h"
+#include "kit/terminal/one_key_prompts.h"
+#include "kit/terminal/output.h"
+#include "kit/terminal/output_state.h"
+#include "kit/terminal/text_utility_state.h"
+#include "support/video/window_driver.h"
+
+namespace kit {
+
+void WriteLineEnds(int count) {
+  for (int i = 0; i < count; ++i) {
+    LocalWrite("", 1);
+    SendToCaller("\r\n");
+  }
+}
+
+void ClearScreen() {
+  Output.CurrentWindow = 1;
+  // Sets the local attribute again; the caller gets no colour sequence, only the form feed.
+  std::string sequence;
+  SelectColour(sequence, Output.CurrentForeground, Output.CurrentBackground);
+  int error = 0;
+  video::ClearWindow(1, error);
+  if (!LocalMode()) SendToCaller("\f");
+  DrawStatusLine();
+}
+
+namespace {
+
+// Shows the prompt, takes one key into Answer and leaves the line empty again; no line end.
+void OneKeyPrompt(std::string_view prompt) {
+  Input.SkipNextNewline = 1;
+  PrintInColour(prompt, 0, 0, 14);
+  int single_key = -1;
+  InputLine("", 0, single_key, 14);
+}
+
+}  // namespace
+
+void MorePrompt() {
+  OneKeyPrompt("More [@X0CY@X0E]es, [@X0CN@X0E]o, [@X0CC@X0E]ontinous? ");
+  Input.Answer = UpperCase(Input.Answer);
+  if (Input.Answer != "Y" && Input.Answer != "N" && Input.Answer != "C") Input.Answer = "Y";
+  Utility.UtilityResult = Input.Answer;
+  EraseToLineStart();
+}
+
+void PressAnyKey() {
+  OneKeyPrompt("                         Press [@X0CANY KEY@X0E] to continue:");
+  EraseToLineStart();
+}
+
+}  // namespace kit
