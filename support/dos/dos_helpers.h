@@ -26,5 +26,7 @@ void KeyScramble(std::string& text, const std::string& key);
 void ReverseText(std::string& text);
 int DesqviewVersion();
 int DesqviewQuery(int& high, int& low);
+// Forgets the cached multitasker version, as at program start.
+void ResetDesqviewCache();
 
 }  // namespace dosutil
