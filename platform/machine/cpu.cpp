@@ -67,4 +67,13 @@ void Sti() {
 
 bool InterruptsDisabled() { return cli_depth > 0; }
 
+void RunInterrupt(std::uint8_t number) {
+  const int depth_before = cli_depth;
+  Cli();
+  Regs regs;
+  Int(number, regs);
+  while (cli_depth > depth_before) Sti();
+  while (cli_depth < depth_before) Cli();
+}
+
 }  // namespace machine

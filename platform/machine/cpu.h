@@ -56,6 +56,11 @@ void Cli();
 void Sti();
 bool InterruptsDisabled();
 
+// The CPU taking a hardware interrupt: the handler of `number` runs with interrupts disabled
+// (the lock held), and afterwards the flag is as it was before, as IRET restores it, whatever
+// CLI/STI the handler left unbalanced.
+void RunInterrupt(std::uint8_t number);
+
 // CLI for a scope.
 class InterruptsOff {
  public:

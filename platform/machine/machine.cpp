@@ -6,8 +6,12 @@
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/io_bus.h"
+#include "platform/machine/machine_thread.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/pic.h"
 #include "platform/machine/speaker.h"
+#include "platform/machine/timer_tick.h"
+#include "platform/machine/uart.h"
 #include "platform/machine/video_adapter.h"
 
 namespace machine {
@@ -39,6 +43,7 @@ void ClearScreenMemory() {
 }  // namespace
 
 void PowerOn(const MachineOptions& machine_options) {
+  StopMachineThread();
   options = machine_options;
   std::memset(MemoryAt(0, 0), 0, 0x10000);  // vector table, BIOS and DOS data
   UnmapPorts(0, 0xFFFF);
@@ -47,6 +52,9 @@ void PowerOn(const MachineOptions& machine_options) {
   InstallBios();
   InstallSpeaker();
   InstallVideoAdapter();
+  InstallPics();
+  InstallTimerTick();
+  DetachLines();  // no UART until the host attaches a line
 }
 
 const MachineOptions& Options() { return options; }

@@ -1,0 +1,155 @@
+#include "platform/machine/machine_thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/machine/cpu.h"
+#include "platform/machine/pic.h"
+#include "platform/machine/timer_tick.h"
+#include "platform/machine/uart.h"
+
+namespace machine {
+
+namespace {
+
+// Sleeps on a condition variable; descriptors are left to a host's waiter.
+class BuiltInWaiter : public Waiter {
+ public:
+  void Wait(std::span<const WaitDescriptor>, std::optional<MonoTime> deadline) override {
+    std::unique_lock lock(mutex_);
+    if (deadline)
+      woken_.wait_until(lock, *deadline, [this] { return wake_; });
+    else
+      woken_.wait(lock, [this] { return wake_; });
+    wake_ = false;
+  }
+  void Wake() override {
+    {
+      std::lock_guard lock(mutex_);
+      wake_ = true;
+    }
+    woken_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool wake_ = false;
+};
+
+BuiltInWaiter built_in_waiter;
+Waiter* waiter = &built_in_waiter;
+
+// The thread and its stop request. Destroyed at exit, it stops a thread the host left running.
+struct MachineThread {
+  std::thread thread;
+  std::atomic<bool> running{false};
+  std::atomic<bool> stop{false};
+  MonoTime tick_start;
+  std::int64_t ticks_run = 0;
+  ~MachineThread() { StopMachineThread(); }
+};
+
+MachineThread machine_thread;
+
+// Returns whether any interrupt was delivered.
+bool DeliverInterrupts() {
+  // In hand-stepped mode a test that holds CLI keeps interrupts pending, as the CPU would.
+  if (!machine_thread.running && InterruptsDisabled()) return false;
+  bool delivered = false;
+  for (;;) {
+    Cli();  // on the machine thread this waits while the program has interrupts disabled
+    const auto vector = AcknowledgeInterrupt();
+    if (vector) RunInterrupt(*vector);
+    Sti();
+    if (!vector) return delivered;
+    delivered = true;
+  }
+}
+
+// Bytes and interrupts until both are quiet: a handler's THR write needs another pump, a byte
+// moved by the pump may raise another interrupt. A line that never stops sending gets a
+// bounded share, so ticks and the other lines still get their turn.
+void Settle() {
+  constexpr int kMaxPasses = 256;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    const bool moved = PumpUarts();
+    const bool delivered = DeliverInterrupts();
+    if (!moved && !delivered) return;
+  }
+}
+
+void RunTick() {
+  SetIrqLevel(0, kTimerSource, true);
+  DeliverInterrupts();
+  SetIrqLevel(0, kTimerSource, false);
+}
+
+void ThreadMain() {
+  std::vector<WaitDescriptor> waits;
+  while (!machine_thread.stop) {
+    // Ticks that fell due while we slept run now, back to back: nothing watches them in
+    // between, and an idle door must not be woken 18 times a second just to count.
+    const std::int64_t due = TicksDue(machine_thread.tick_start, std::chrono::steady_clock::now());
+    while (machine_thread.ticks_run < due && !machine_thread.stop) {
+      ++machine_thread.ticks_run;
+      RunTick();
+    }
+    Settle();
+    FlushLines();
+    waits.clear();
+    std::optional<MonoTime> deadline;
+    CollectWaits(waits, deadline);
+    if (TicksWanted()) {
+      const MonoTime next = TickTime(machine_thread.tick_start, machine_thread.ticks_run + 1);
+      if (!deadline || next < *deadline) deadline = next;
+    }
+    waiter->Wait(waits, deadline);
+  }
+}
+
+}  // namespace
+
+void SetWaiter(Waiter* w) { waiter = w ? w : &built_in_waiter; }
+
+void StartMachineThread() {
+  if (machine_thread.running) return;
+  machine_thread.stop = false;
+  machine_thread.tick_start = std::chrono::steady_clock::now();
+  machine_thread.ticks_run = 0;
+  machine_thread.running = true;
+  machine_thread.thread = std::thread(ThreadMain);
+}
+
+void StopMachineThread() {
+  if (!machine_thread.running) return;
+  machine_thread.stop = true;
+  waiter->Wake();
+  machine_thread.thread.join();
+  machine_thread.running = false;
+}
+
+bool MachineThreadRunning() { return machine_thread.running; }
+
+void WakeMachine() {
+  if (machine_thread.running) waiter->Wake();
+}
+
+void Step() {
+  if (machine_thread.running) return;
+  Settle();
+  FlushLines();
+}
+
+void StepTicks(int n) {
+  if (machine_thread.running) return;
+  for (int i = 0; i < n; ++i) {
+    RunTick();
+    Step();
+  }
+}
+
+}  // namespace machine

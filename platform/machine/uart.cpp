@@ -1,0 +1,370 @@
+#include "platform/machine/uart.h"
+
+#include <array>
+#include <mutex>
+
+#include "platform/machine/bios_data_area.h"
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine_thread.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/pic.h"
+#include "platform/machine/uart_registers.h"
+
+namespace machine {
+
+namespace {
+
+using namespace uart;
+
+// The wire between a UART and its line: bytes waiting to go one way. Receiving stops taking
+// bytes from the line while it is full, so nothing is lost on our side of the line.
+struct Wire {
+  static constexpr std::size_t kSize = 4096;
+  std::array<std::uint8_t, kSize> bytes{};
+  std::size_t head = 0;
+  std::size_t count = 0;
+
+  bool Empty() const { return count == 0; }
+  bool Full() const { return count == kSize; }
+  void Push(std::uint8_t b) {
+    bytes[(head + count) % kSize] = b;
+    ++count;
+  }
+  std::uint8_t Pop() {
+    const std::uint8_t b = bytes[head];
+    head = (head + 1) % kSize;
+    --count;
+    return b;
+  }
+  // The longest run of waiting bytes that does not wrap.
+  std::span<const std::uint8_t> Waiting() const {
+    return {bytes.data() + head, std::min(count, kSize - head)};
+  }
+  void Drop(std::size_t n) {
+    head = (head + n) % kSize;
+    count -= n;
+  }
+  // The longest run of free space that does not wrap.
+  std::span<std::uint8_t> Room() {
+    const std::size_t tail = (head + count) % kSize;
+    const std::size_t free = kSize - count;
+    return {bytes.data() + tail, std::min(free, kSize - tail)};
+  }
+  void Add(std::size_t n) { count += n; }
+};
+
+// One 8250: a byte per register, then what the chip keeps to itself.
+struct Uart : IoDevice {
+  std::uint8_t rbr_ = 0, thr_ = 0, ier_ = 0, iir_ = kIirNoInterrupt, lcr_ = 0, mcr_ = 0;
+  std::uint8_t lsr_ = kLsrThre | kLsrTemt, msr_ = 0, scr_ = 0, dll_ = 0, dlm_ = 0;
+
+  bool thre_pending_ = false;  // a THRE interrupt not yet taken by reading IIR
+  bool line_blocked_ = false;  // the line took fewer bytes than offered: CTS shows low
+  ModemStatus line_status_;    // as last sampled from the line
+  ModemControl control_sent_;
+  Framing framing_sent_;
+  Wire from_line_;
+  Wire to_line_;
+
+  std::uint16_t base_ = 0;
+  int irq_ = 0;
+  std::uint32_t source_ = 0;
+  Line* line_ = nullptr;
+  std::mutex mutex_;
+
+  // The one place that decides IIR and the interrupt line, in the 8250's priority order.
+  void UpdateInterrupt() {
+    if ((ier_ & kIerLineStatus) && (lsr_ & kLsrErrors))
+      iir_ = kIirLineStatus;
+    else if ((ier_ & kIerRxData) && (lsr_ & kLsrDataReady))
+      iir_ = kIirRxData;
+    else if ((ier_ & kIerTxEmpty) && thre_pending_)
+      iir_ = kIirTxEmpty;
+    else if ((ier_ & kIerModemStatus) && (msr_ & kMsrDeltas))
+      iir_ = kIirModemStatus;
+    else
+      iir_ = kIirNoInterrupt;
+    const bool up = (iir_ & kIirNoInterrupt) == 0 && (mcr_ & kMcrOut2);
+    SetIrqLevel(irq_, source_, up);
+  }
+
+  void LoadReceiver() {
+    if (!(lsr_ & kLsrDataReady) && !from_line_.Empty()) {
+      const bool was_full = from_line_.Full();
+      rbr_ = from_line_.Pop();
+      lsr_ |= kLsrDataReady;
+      if (was_full) WakeMachine();  // room again: the machine thread may read the line
+    }
+  }
+
+  // The holding register moves to the wire as soon as the wire has room.
+  void MoveHoldingRegister() {
+    if ((lsr_ & kLsrThre) || to_line_.Full()) return;
+    if (to_line_.Empty()) WakeMachine();
+    to_line_.Push(thr_);
+    lsr_ |= kLsrThre;
+    thre_pending_ = true;
+  }
+
+  Framing CurrentFraming() const {
+    return {static_cast<std::uint16_t>(dll_ | (dlm_ << 8)),
+            static_cast<std::uint8_t>(lcr_ & ~kLcrDlab)};
+  }
+  ModemControl CurrentControl() const { return {(mcr_ & kMcrDtr) != 0, (mcr_ & kMcrRts) != 0}; }
+  void NoteLineSettings() {
+    if (CurrentFraming() != framing_sent_ || CurrentControl() != control_sent_) WakeMachine();
+  }
+
+  std::uint8_t StatusBits() const {
+    std::uint8_t bits = 0;
+    if (line_status_.cts && !line_blocked_) bits |= kMsrCts;
+    if (line_status_.dsr) bits |= kMsrDsr;
+    if (line_status_.ri) bits |= kMsrRi;
+    if (line_status_.dcd) bits |= kMsrDcd;
+    return bits;
+  }
+
+  // New line states into the MSR, with the delta bits the 8250 latches.
+  void UpdateModemStatus() {
+    const std::uint8_t now = StatusBits();
+    const std::uint8_t changed = static_cast<std::uint8_t>((msr_ ^ now) & 0xF0);
+    if (changed & kMsrCts) msr_ |= kMsrDeltaCts;
+    if (changed & kMsrDsr) msr_ |= kMsrDeltaDsr;
+    if (changed & kMsrDcd) msr_ |= kMsrDeltaDcd;
+    if ((changed & kMsrRi) && !(now & kMsrRi)) msr_ |= kMsrTrailingRi;  // ring ended
+    msr_ = static_cast<std::uint8_t>((msr_ & kMsrDeltas) | now);
+  }
+
+  std::uint8_t In(std::uint16_t port) override {
+    std::lock_guard lock(mutex_);
+    std::uint8_t value = 0;
+    switch (port - base_) {
+      case kRbr:
+        if (lcr_ & kLcrDlab) return dll_;
+        // Reading the receive buffer empties it; the next byte on the wire follows at once.
+        value = rbr_;
+        lsr_ &= ~kLsrDataReady;
+        LoadReceiver();
+        break;
+      case kIer:
+        return (lcr_ & kLcrDlab) ? dlm_ : ier_;
+      case kIir:
+        // Reading IIR while it names THRE is the acknowledgement of that interrupt.
+        value = iir_;
+        if ((iir_ & kIirIdMask) == kIirTxEmpty) thre_pending_ = false;
+        break;
+      case kLcr:
+        return lcr_;
+      case kMcr:
+        return mcr_;
+      case kLsr:
+        // Reading LSR clears the error bits it reports.
+        value = lsr_;
+        lsr_ &= ~kLsrErrors;
+        break;
+      case kMsr:
+        // Reading MSR clears the delta bits it reports.
+        value = msr_;
+        msr_ &= ~kMsrDeltas;
+        break;
+      default:
+        return scr_;
+    }
+    UpdateInterrupt();
+    return value;
+  }
+
+  void Out(std::uint16_t port, std::uint8_t value) override {
+    std::lock_guard lock(mutex_);
+    switch (port - base_) {
+      case kThr:
+        if (lcr_ & kLcrDlab) {
+          dll_ = value;
+          NoteLineSettings();
+          return;
+        }
+        WriteHoldingRegister(value);
+        break;
+      case kIer:
+        if (lcr_ & kLcrDlab) {
+          dlm_ = value;
+          NoteLineSettings();
+          return;
+        }
+        // Enabling the THRE interrupt with the holding register empty raises it at once.
+        if (!(ier_ & kIerTxEmpty) && (value & kIerTxEmpty) && (lsr_ & kLsrThre))
+          thre_pending_ = true;
+        ier_ = value & kIerMask;
+        break;
+      case kFcr:
+        return;  // an 8250 has no FIFO
+      case kLcr:
+        lcr_ = value;
+        NoteLineSettings();
+        return;
+      case kMcr:
+        mcr_ = value & kMcrMask;
+        NoteLineSettings();
+        break;
+      case kLsr:
+      case kMsr:
+        return;  // factory test registers: writes do nothing useful
+      default:
+        scr_ = value;
+        return;
+    }
+    UpdateInterrupt();
+  }
+
+  void WriteHoldingRegister(std::uint8_t value) {
+    // Writing while THRE is clear overwrites the byte still waiting, as on the chip.
+    thr_ = value;
+    lsr_ &= ~(kLsrThre | kLsrTemt);
+    thre_pending_ = false;
+    MoveHoldingRegister();
+  }
+
+  bool Pump() {
+    std::lock_guard lock(mutex_);
+    bool changed = false;
+    if (CurrentControl() != control_sent_) {
+      control_sent_ = CurrentControl();
+      line_->SetModemControl(control_sent_);
+    }
+    if (CurrentFraming() != framing_sent_) {
+      framing_sent_ = CurrentFraming();
+      line_->SetFraming(framing_sent_);
+    }
+    changed |= Transmit();
+    changed |= Receive();
+    const std::uint8_t msr_before = msr_;
+    line_status_ = line_->Status();
+    UpdateModemStatus();
+    changed |= msr_ != msr_before;
+    UpdateInterrupt();
+    return changed;
+  }
+
+  bool Transmit() {
+    bool moved = false;
+    while (!to_line_.Empty()) {
+      const auto waiting = to_line_.Waiting();
+      const std::size_t taken = line_->Send(waiting);
+      to_line_.Drop(taken);
+      moved |= taken > 0;
+      if (taken < waiting.size()) break;
+    }
+    line_blocked_ = !to_line_.Empty();
+    const bool held = !(lsr_ & kLsrThre);
+    MoveHoldingRegister();
+    moved |= held && (lsr_ & kLsrThre);
+    if ((lsr_ & kLsrThre) && to_line_.Empty()) lsr_ |= kLsrTemt;
+    return moved;
+  }
+
+  bool Receive() {
+    bool moved = false;
+    while (!from_line_.Full()) {
+      const auto room = from_line_.Room();
+      const std::size_t got = line_->Receive(room);
+      from_line_.Add(got);
+      moved |= got > 0;
+      if (got < room.size()) break;
+    }
+    const std::uint8_t errors = line_->TakeLineErrors() & kLsrErrors;
+    if (errors) {
+      lsr_ |= errors;
+      moved = true;
+    }
+    LoadReceiver();
+    return moved;
+  }
+};
+
+std::array<Uart, kMaxUarts> uarts;
+int uart_count = 0;
+
+}  // namespace
+
+bool AttachLine(std::uint16_t base, int irq, Line* line) {
+  if (uart_count == kMaxUarts || line == nullptr) return false;
+  for (int i = 0; i < kRegisterCount; ++i)
+    if (In(static_cast<std::uint16_t>(base + i)) != kFloatingBus) return false;
+  Uart& u = uarts[uart_count];
+  {
+    std::lock_guard lock(u.mutex_);
+    u.rbr_ = u.thr_ = u.ier_ = u.lcr_ = u.mcr_ = u.scr_ = u.dll_ = u.dlm_ = 0;
+    u.iir_ = kIirNoInterrupt;
+    u.lsr_ = kLsrThre | kLsrTemt;
+    u.thre_pending_ = u.line_blocked_ = false;
+    u.control_sent_ = {};
+    u.framing_sent_ = {};
+    u.from_line_ = {};
+    u.to_line_ = {};
+    u.base_ = base;
+    u.irq_ = irq;
+    u.source_ = 1u << (uart_count + 1);
+    u.line_ = line;
+    u.line_status_ = line->Status();
+    u.msr_ = u.StatusBits();
+  }
+  ++uart_count;
+  MapPorts(base, kRegisterCount, &u);
+  return true;
+}
+
+bool AttachComLine(int com, Line* line) {
+  if (com < 1 || com > 4) return false;
+  constexpr int kComIrqs[4] = {4, 3, 4, 3};
+  if (!AttachLine(kComBases[com - 1], kComIrqs[com - 1], line)) return false;
+  PokeWord(kBiosSegment, static_cast<std::uint16_t>(kBdaComBase + 2 * (com - 1)),
+           kComBases[com - 1]);
+  return true;
+}
+
+void DetachLines() {
+  for (int i = 0; i < uart_count; ++i) {
+    Uart& u = uarts[i];
+    UnmapPorts(u.base_, kRegisterCount);
+    SetIrqLevel(u.irq_, u.source_, false);
+    u.line_ = nullptr;
+  }
+  uart_count = 0;
+  for (int i = 0; i < 4; ++i)
+    PokeWord(kBiosSegment, static_cast<std::uint16_t>(kBdaComBase + 2 * i), 0);
+}
+
+bool PumpUarts() {
+  bool changed = false;
+  for (int i = 0; i < uart_count; ++i) changed |= uarts[i].Pump();
+  return changed;
+}
+
+void FlushLines() {
+  for (int i = 0; i < uart_count; ++i) {
+    std::lock_guard lock(uarts[i].mutex_);
+    uarts[i].line_->Flush();
+  }
+}
+
+void CollectWaits(std::vector<WaitDescriptor>& waits, std::optional<MonoTime>& deadline) {
+  for (int i = 0; i < uart_count; ++i) {
+    Uart& u = uarts[i];
+    std::lock_guard lock(u.mutex_);
+    Line& line = *u.line_;
+    const int in = line.InputDescriptor();
+    const int out = line.OutputDescriptor();
+    // A full wire takes nothing more from the line, so its descriptor would only spin us.
+    const bool want_read = in >= 0 && !u.from_line_.Full();
+    const bool want_write = out >= 0 && (line.WantsWritable() || u.line_blocked_);
+    if (in >= 0 && in == out) {
+      if (want_read || want_write) waits.push_back({in, want_read, want_write});
+    } else {
+      if (want_read) waits.push_back({in, true, false});
+      if (want_write) waits.push_back({out, false, true});
+    }
+    if (const auto at = line.Deadline(); at && (!deadline || *at < *deadline)) deadline = at;
+  }
+}
+
+}  // namespace machine

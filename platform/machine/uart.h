@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/machine/line.h"
+
+namespace machine {
+
+struct WaitDescriptor;
+
+// At most this many UARTs exist at once.
+inline constexpr int kMaxUarts = 8;
+
+// Puts an 8250 at `base` (eight ports) wired to `irq`, with `line` as its far side. Without
+// this the ports float (read FFh): there is no UART there. The line must outlive the UART
+// (until the next PowerOn or DetachLines). Call only while the machine thread is stopped.
+// Returns false when the ports are taken or kMaxUarts are in use.
+bool AttachLine(std::uint16_t base, int irq, Line* line);
+
+// COM1-COM4 (1-4): the standard base and IRQ (3F8h/4, 2F8h/3, 3E8h/4, 2E8h/3), and the BIOS
+// data area's word for that port, as the BIOS fills it in for a UART it finds.
+bool AttachComLine(int com, Line* line);
+
+// Removes every UART and clears the BIOS data area's COM words; PowerOn calls it.
+void DetachLines();
+
+// The machine thread's side of the UARTs.
+// Moves bytes and modem status between each UART and its line; true if anything changed.
+bool PumpUarts();
+// Lets each line push out what it buffered.
+void FlushLines();
+// What the machine thread must wait on, and the earliest time a line asked to be served.
+void CollectWaits(std::vector<WaitDescriptor>& waits, std::optional<MonoTime>& deadline);
+
+}  // namespace machine
