@@ -51,7 +51,15 @@ std::uint16_t GetCell(std::uint8_t page, int row, int column) {
   return PeekWord(VideoMemorySegment(), offset);
 }
 
-// Service 06h on the active page: scroll rows top..bottom up by lines (0 clears them).
+// The cells of one row of a page from a column on, as one run of bytes (at most 256 cells, so
+// the run always stays inside the first megabyte).
+std::uint8_t* RowCells(std::uint8_t page, int row, int column) {
+  const auto offset = static_cast<std::uint16_t>(PageOffset(page) + 2 * (row * Columns() + column));
+  return MemoryAt(VideoMemorySegment(), offset);
+}
+
+// Service 06h on the active page: scroll rows top..bottom up by lines (0 clears them). Row by
+// row, since text output scrolls on every line once the window is full.
 void ScrollUp(std::uint8_t lines, std::uint8_t attribute, int top, int left, int bottom,
               int right) {
   const int columns = Columns();
@@ -60,15 +68,17 @@ void ScrollUp(std::uint8_t lines, std::uint8_t attribute, int top, int left, int
   if (top > bottom || left > right) return;
   const int height = bottom - top + 1;
   const std::uint8_t page = Peek(kBiosSegment, kBdaActivePage);
-  if (lines == 0 || lines >= height) lines = 0;
+  if (lines >= height) lines = 0;
+  const std::size_t bytes = 2 * static_cast<std::size_t>(right - left + 1);
   for (int row = top; row <= bottom; ++row) {
+    std::uint8_t* cells = RowCells(page, row, left);
     const int from = row + lines;
-    for (int column = left; column <= right; ++column) {
-      if (lines != 0 && from <= bottom) {
-        const std::uint16_t cell = GetCell(page, from, column);
-        PutCell(page, row, column, cell & 0xFF, cell >> 8);
-      } else {
-        PutCell(page, row, column, ' ', attribute);
+    if (lines != 0 && from <= bottom) {
+      std::memmove(cells, RowCells(page, from, left), bytes);
+    } else {
+      for (std::size_t i = 0; i < bytes; i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = attribute;
       }
     }
   }

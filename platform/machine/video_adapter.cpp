@@ -10,7 +10,9 @@ namespace {
 
 struct CrtStatus : IoDevice {
   std::uint8_t status = 0;
+  unsigned reads = 0;
   std::uint8_t In(std::uint16_t) override {
+    ++reads;
     status ^= 0x09;
     return status;
   }
@@ -20,6 +22,8 @@ struct CrtStatus : IoDevice {
 CrtStatus crt_status;
 
 }  // namespace
+
+unsigned CrtStatusReads() { return crt_status.reads; }
 
 void InstallVideoAdapter() {
   crt_status = CrtStatus{};

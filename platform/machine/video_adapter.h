@@ -6,4 +6,7 @@ namespace machine {
 // bit 3 (vertical retrace) toggle on every read, so code that waits for a retrace edge moves on.
 void InstallVideoAdapter();
 
+// Reads of the CRT status port since PowerOn (tests see whether a driver waits for retrace).
+unsigned CrtStatusReads();
+
 }  // namespace machine
