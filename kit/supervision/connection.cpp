@@ -1,26 +1,217 @@
 #include "kit/supervision/connection.h"
 
+#include <cctype>
+#include <string>
+
 #include "kit/startup/caller_record.h"
+#include "kit/startup/door_settings.h"
+#include "kit/startup/pcboard_sys.h"
+#include "kit/startup/text_drop_files.h"
+#include "kit/startup/text_helpers.h"
+#include "kit/supervision/exit_state.h"
+#include "kit/supervision/time_accounting.h"
+#include "kit/terminal/output.h"
 #include "platform/dos/program.h"
+#include "platform/dos/services.h"
+#include "platform/host/console.h"
+#include "support/dos/dos_helpers.h"
+#include "support/serial/serial_driver.h"
 
 namespace kit {
 
-// Local mode only so far; the serial side comes with the port driver.
+namespace {
 
-void OpenCommPort(const std::string&, const std::string&) {}
+constexpr std::size_t kTransmitRing = 8192;  // the driver's transmit ring
 
-int CarrierPresent() { return 1; }
+// The numeric value of a keyword's value the way the command line writes it: decimal, or
+// hexadecimal after "&H"; reading stops at the first character that does not belong.
+long NumericValue(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int base = 10;
+  if (i + 1 < text.size() && text[i] == '&' && (text[i + 1] == 'H' || text[i + 1] == 'h')) {
+    base = 16;
+    i += 2;
+  }
+  bool negative = false;
+  if (base == 10 && i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  long value = 0;
+  for (; i < text.size(); ++i) {
+    const int c = static_cast<unsigned char>(text[i]);
+    int digit = -1;
+    if (std::isdigit(c)) {
+      digit = c - '0';
+    } else if (base == 16 && std::isxdigit(c)) {
+      digit = std::toupper(c) - 'A' + 10;
+    }
+    if (digit < 0 || value > 0xFFFFFF) break;
+    value = value * base + digit;
+  }
+  return negative ? -value : value;
+}
 
-void ReadRemoteKey(std::string&) {}
+int RateCode(long speed) {
+  switch (speed) {
+    case 38400:
+      return -384;
+    case 57600:
+      return -576;
+    case 115200:
+      return -1152;
+    default:
+      return static_cast<int>(speed);
+  }
+}
 
-void RemoteKeysWaiting(int& count) { count = 0; }
+// A failure to open the port ends the program. The local screen goes when the program ends,
+// so the sysop also gets the line on the plain console, where it stays readable.
+[[noreturn]] void PortFailure(const std::string& message) {
+  LocalSetColour(12, 0);
+  LocalWrite(message, 1);
+  host::PlainMessage(message, 12);
+  dos::EndProgram(0);
+}
 
-void SendToCaller(std::string_view) {}
+void TestCarrier() {
+  if (CarrierPresent() == 0) CarrierLostExit();
+  Exit.CarrierLost = 0;
+}
 
-void PauseSeconds(int) {}
+void StandardFarewell() {
+  PrintInColour("Closing Door ", 0, 0, 10);
+  for (int i = 0; i < 3; ++i) {
+    PauseSeconds(1);
+    PrintInColour(". ", 0, 0, 13);
+  }
+  PrintInColour("@X0CClick!", 0, 1, 12);
+  PrintInColour("@X0EReturning you to @BOARDNAME@ @X0D. . . @X0FPlease wait @X0D. . .", 0, 1, 14);
+}
 
-[[noreturn]] void CloseDoor() { dos::EndProgram(0); }
+void CustomFarewell() {
+  if (Exit.ExitColour1 == 0 || Exit.ExitColour1 > 15) Exit.ExitColour1 = 10;
+  if (Exit.ExitColour2 == 0 || Exit.ExitColour2 > 15) Exit.ExitColour2 = 13;
+  PrintInColour(Exit.ExitLine1, 0, 1, Exit.ExitColour1);
+  PrintInColour(Exit.ExitLine2, 0, 1, Exit.ExitColour2);
+}
 
-[[noreturn]] void CarrierLostExit() { CloseDoor(); }
+void WriteBackDropFile() {
+  const std::string& type = Caller.DropFileType;
+  if (type == "PCB145" || type == "PCB14") {
+    WriteBackPcb14();
+  } else if (type.substr(0, 5) == "PCB12") {
+    WriteBackPcb12();
+  } else if (type == "DOORSYS") {
+    RewriteDoorSys();
+  } else if (type == "WILDCAT") {
+    RewriteCallInfo();
+  } else if (type == "RBBS") {
+    RewriteDorInfo();
+  }
+  // LOCAL and LOCAL2: no board to hand anything back to.
+}
+
+}  // namespace
+
+void OpenCommPort(const std::string& irq_override, const std::string& address_override) {
+  const int port = Caller.ComPort;
+  int status = 0;
+  const long irq = irq_override.size() > 4 ? NumericValue(irq_override.substr(4)) : 0;
+  const long address = address_override.size() > 5 ? NumericValue(address_override.substr(5)) : 0;
+  if (irq != 0 && address != 0) {
+    serial::ComSetPortConfig(port, static_cast<int>(address), static_cast<int>(irq), status);
+    if (status != 0) PortFailure("Not able to set new IRQ and Address");
+  }
+  if (Settings.LockedRate != 0) Caller.PortSpeed = Settings.LockedRate;
+
+  const int parity = Caller.DataBits == 7 ? 2 : 0;
+  const int data_bits = Caller.DataBits == 7 ? 7 : 8;
+  serial::ComOpen(port, RateCode(Caller.PortSpeed), parity, 1, data_bits, status);
+  int flow_status = 0;
+  serial::ComCtsFlowOn(port, flow_status);
+  if (status != 0) PortFailure("Error " + std::to_string(status) + " opening comm port");
+}
+
+int CarrierPresent() {
+  if (LocalMode()) return 1;
+  int bits[8] = {};
+  int status = 0;
+  serial::ComModemBits(Caller.ComPort, bits, status);
+  return bits[0] != 0 ? 1 : 0;
+}
+
+void ReadRemoteKey(std::string& key) {
+  if (LocalMode()) return;
+  TestCarrier();
+  int count = 0, status = 0;
+  serial::ComRxCount(Caller.ComPort, count, status);
+  if (count <= 0) return;
+  std::string text;
+  serial::ComReadString(Caller.ComPort, 1, text, status);
+  if (!text.empty()) key = text.substr(0, 1);
+}
+
+void RemoteKeysWaiting(int& count) {
+  count = 0;
+  if (LocalMode()) return;
+  if (CarrierPresent() == 0) CarrierLostExit();
+  int status = 0;
+  serial::ComRxCount(Caller.ComPort, count, status);
+}
+
+void SendToCaller(std::string_view text) {
+  if (LocalMode()) return;
+  TestCarrier();
+  // A text longer than the ring would never find room as a whole: it goes in ring-sized pieces.
+  while (!text.empty()) {
+    const std::string piece(text.substr(0, kTransmitRing));
+    text.remove_prefix(piece.size());
+    for (;;) {
+      int sent = 0, pending = 0, status = 0;
+      serial::ComTxStatus(Caller.ComPort, sent, pending, status);
+      if (status != 0 || piece.size() + static_cast<std::size_t>(pending) <= kTransmitRing) break;
+      dos::Idle();
+    }
+    int status = 0;
+    serial::ComWriteString(Caller.ComPort, piece, status);
+  }
+}
+
+void PauseSeconds(int seconds) {
+  // Counted on the clock that runs on past midnight, so a pause is as long near midnight as at
+  // any other time.
+  const long target = SecondsSinceStartDay() + seconds;
+  while (SecondsSinceStartDay() < target) {
+    TestCarrier();
+    dos::Idle();
+  }
+}
+
+[[noreturn]] void CloseDoor() {
+  if (TrimBlanks(Exit.ExitLine1).empty()) {
+    StandardFarewell();
+  } else {
+    CustomFarewell();
+  }
+  WriteBackDropFile();
+  if (Settings.NetworkMode == 1) dosutil::SetShareRetry(3, 1);
+  if (!LocalMode()) {
+    int status = 0;
+    serial::ComCtsFlowOff(Caller.ComPort, status);
+    serial::ComClose(Caller.ComPort, status);
+  }
+  dos::EndProgram(0);
+}
+
+[[noreturn]] void CarrierLostExit() {
+  LocalSetColour(12, 0);
+  LocalWrite("", 1);
+  LocalWrite("Carrier Dropped...", 1);
+  Exit.CarrierLost = 1;
+  Caller.PortSpeed = 1;
+  CloseDoor();
+}
 
 }  // namespace kit

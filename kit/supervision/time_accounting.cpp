@@ -27,6 +27,12 @@ long MinutesSinceStartDay() {
 
 }  // namespace
 
+long SecondsSinceStartDay() {
+  const dos::ClockReading now = dos::Now();
+  const long days = DayNumber(now.year, now.month, now.day) - Time.StartDay;
+  return days * 86400 + now.hour * 3600L + now.minute * 60L + now.second;
+}
+
 int CurrentMinuteOfDay() {
   const dos::ClockReading now = dos::Now();
   return now.hour * 60 + now.minute;

@@ -14,6 +14,11 @@ void StartCallerTime();
 // started: 0 or less once the end minute has passed, however late the first check runs.
 int ComputeMinutesLeft();
 
+// Whole seconds on a clock that keeps counting past midnight: the seconds since midnight of
+// the day the caller's time started. Deadlines compare on it so that none expires at once or
+// waits a whole day when midnight passes.
+long SecondsSinceStartDay();
+
 // The warnings at 5, 3 and 1 minutes and the time-up exit.
 void TimeWarnings(int minutes);
 

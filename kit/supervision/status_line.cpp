@@ -1,0 +1,117 @@
+#include "kit/supervision/status_line.h"
+
+#include <string>
+
+#include "kit/startup/caller_record.h"
+#include "kit/startup/door_settings.h"
+#include "kit/supervision/status_settings.h"
+#include "kit/terminal/number_text.h"
+#include "kit/terminal/output.h"
+#include "kit/terminal/output_state.h"
+#include "platform/dos/clock.h"
+#include "platform/machine/bios.h"
+#include "platform/machine/cpu.h"
+#include "support/video/window_driver.h"
+
+namespace kit {
+
+namespace {
+
+// The cursor shape as the BIOS keeps it, so showing the cursor again restores its shape.
+std::uint16_t HideHardwareCursor() {
+  machine::Regs regs;
+  regs.set_ah(0x03);
+  machine::Int(machine::kIntVideo, regs);
+  const std::uint16_t shape = regs.cx;
+  regs = {};
+  regs.set_ah(0x01);
+  regs.cx = static_cast<std::uint16_t>(shape | 0x2000);
+  machine::Int(machine::kIntVideo, regs);
+  return shape;
+}
+
+void ShowHardwareCursor(std::uint16_t shape) {
+  machine::Regs regs;
+  regs.set_ah(0x01);
+  regs.cx = static_cast<std::uint16_t>(shape & ~0x2000);
+  machine::Int(machine::kIntVideo, regs);
+}
+
+std::string Flag(int flag, const char* letter) { return flag == -1 ? letter : ""; }
+
+std::string GraphicsText(int mode) {
+  switch (mode) {
+    case 2:
+      return "AVT";
+    case 1:
+      return "GR";
+    case 0:
+      return "NGR";
+    default:
+      return "";
+  }
+}
+
+void DrawCallerRow() {
+  const std::string speed = Caller.PortSpeed == 1 ? "Local" : NumberDigits(Caller.PortSpeed);
+  std::string node = NumberDigits(Caller.NodeNumber);
+  if (node.size() == 1) node += ' ';
+
+  LocalSetCursor(24, 1);
+  if (Settings.NetworkMode == 1) {
+    LocalSetColour(14, 4);
+    LocalWrite(node, 0);
+  } else {
+    LocalSetColour(0, 7);
+    LocalWrite("  ", 0);
+  }
+  LocalSetCursor(24, 3);
+  LocalSetColour(0, 7);
+  LocalWrite(" (" + speed + ") " + Caller.UserName, 0);
+  LocalPadToColumn(40);
+  LocalWrite("(" + Flag(Caller.PrinterOn, "P") + Flag(Caller.PageBellOn, "B") +
+                 Flag(Caller.CallerAlarmOn, "A") + ")",
+             0);
+  LocalPadToColumn(46);
+  LocalWrite("(" + GraphicsText(Caller.GraphicsMode) + ")", 0);
+  LocalPadToColumn(62);
+  LocalWrite("Timeleft : " + NumberText(Caller.MinutesLeft), 0);
+  LocalPadToColumn(80);
+}
+
+void DrawProgramRow() {
+  LocalSetCursor(25, 1);
+  LocalSetColour(1, 7);
+  LocalWrite(" Thornquiver 4.0C", 0);
+  LocalSetColour(0, 7);
+  const std::string program = Status.ProgramName + " " + Status.ProgramVersion;
+  // A name too long to centre simply starts right after the kit's name.
+  const int centring = program.size() < 48 ? static_cast<int>(48 - program.size()) / 2 : 0;
+  LocalWrite(std::string(centring, ' ') + program, 0);
+  LocalPadToColumn(68);
+  LocalWrite(Caller.DoorStartTime, 0);
+  LocalSetColour(23, 0);
+  LocalWrite(Flag(Caller.ExitToDos, "X") + Flag(Caller.SysopNext, "N"), 0);
+  LocalSetColour(0, 7);
+  if (Caller.ExitToDos == 0 && Caller.SysopNext == 0) LocalWrite(" ", 0);
+  LocalWrite(dos::TimeText().substr(0, 5), 0);
+  LocalPadToColumn(80);
+}
+
+}  // namespace
+
+void DrawStatusLine() {
+  int row = 1, column = 1, error = 0;
+  video::GetCursor(1, row, column, error);
+  const std::uint16_t shape = HideHardwareCursor();
+  Output.CurrentWindow = 2;
+
+  DrawCallerRow();
+  DrawProgramRow();
+
+  ShowHardwareCursor(shape);
+  Output.CurrentWindow = 1;
+  video::SetCursor(1, row, column, error);
+}
+
+}  // namespace kit

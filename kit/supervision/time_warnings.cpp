@@ -1,0 +1,48 @@
+// The warnings as the caller's time runs out, the time-up exit and the time given back after
+// a chat.
+#include "kit/startup/caller_record.h"
+#include "kit/supervision/connection.h"
+#include "kit/supervision/exit_state.h"
+#include "kit/supervision/time_accounting.h"
+#include "kit/supervision/time_state.h"
+#include "kit/terminal/output.h"
+#include "kit/terminal/prompts.h"
+#include "platform/dos/clock.h"
+
+namespace kit {
+
+namespace {
+
+void Warn(const char* message, int stage) {
+  // The guard keeps the warning's own print from running the time check again.
+  Time.TimeCheckGuard = "N";
+  WriteLineEnds(1);
+  PrintInColour(message, 1, 1, 12);
+  Time.WarningStage = stage;
+}
+
+}  // namespace
+
+void TimeWarnings(int minutes) {
+  if (Time.WarningStage != 5 && minutes == 5) Warn("You have 5 minutes remaining.", 5);
+  if (Time.WarningStage != 3 && minutes == 3) Warn("You have 3 minutes remaining.", 3);
+  if (Time.WarningStage != 1 && minutes == 1) Warn("You have 1 minute remaining.", 1);
+  if (Time.WarningStage != 99 && minutes <= 0) {
+    WriteLineEnds(2);
+    Time.TimeCheckGuard = "N";
+    Time.WarningStage = 99;
+    PrintInColour("Sorry, but your time is up!", 1, 1, 12);
+    Exit.CarrierLost = 1;
+    CloseDoor();
+  }
+}
+
+void CreditChatTime(long start_seconds) {
+  long now = dos::WholeSecondsSinceMidnight();
+  if (start_seconds > now) now += 86400;  // the chat ran past midnight
+  const int credit = static_cast<int>((now - start_seconds) / 60);
+  Caller.TimeOutMinute += credit;
+  Caller.TimeCredit += credit;
+}
+
+}  // namespace kit
