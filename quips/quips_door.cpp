@@ -1,12 +1,104 @@
 #include "quips/quips_door.h"
 
+#include <string>
+
+#include "kit/startup/caller_record.h"
 #include "kit/startup/door_startup.h"
+#include "kit/startup/text_helpers.h"
 #include "kit/supervision/connection.h"
+#include "kit/supervision/exit_state.h"
+#include "kit/supervision/input_settings.h"
+#include "kit/supervision/line_input.h"
+#include "kit/supervision/status_settings.h"
+#include "kit/terminal/keys.h"
+#include "kit/terminal/output.h"
+#include "kit/terminal/prompts.h"
+#include "platform/dos/services.h"
+#include "quips/colour_settings.h"
+#include "quips/quip_files.h"
+#include "quips/title_frame.h"
 
 namespace quips {
 
+namespace {
+
+// The door's own credit, shown at every way out.
+constexpr const char* kCreditLine = "@X0DQuorvane BBS Quips @X051.00";
+constexpr int kQuipLength = 77;
+
+std::string WithoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void ShowTitleFrame() {
+  const TitleFrame frame = BuildTitleFrame(kit::Caller.BoardName);
+  kit::PrintText("", 1);
+  kit::PrintText(frame.FrameTop, 1);
+  kit::PrintText(frame.FrameTitle, 1);
+  kit::PrintText(frame.FrameBottom, 1);
+}
+
+// One key from either side; the wait has no time check and no inactivity limit.
+std::string WaitForKey() {
+  for (;;) {
+    std::string key = kit::GetKey();
+    if (!key.empty()) return key;
+    dos::Idle();
+  }
+}
+
+// Codes 32 to 255: no control character can enter a quip.
+std::string PrintableKeys() {
+  std::string keys;
+  for (int code = 32; code <= 255; ++code) keys += static_cast<char>(code);
+  return keys;
+}
+
+}  // namespace
+
 [[noreturn]] void RunQuipsDoor() {
   kit::DoorStartUp();
+  kit::Status.ProgramName = "Quorvane BBS Quips";
+  kit::Status.ProgramVersion = "1.00";
+  kit::ClearScreen();
+  kit::Exit.ExitColour1 = 5;
+  kit::Exit.ExitColour2 = 3;
+  kit::Exit.ExitLine2.clear();
+  kit::Input.InputColour = 15;
+
+  LoadColourSettings();
+  EnsureQuipFiles();
+  Quips = {};
+  kit::ClearScreen();
+
+  const std::string add_prompt = Colours.TextColour + "Do you want to add a line?" +
+                                 Colours.AccentColour + " [" + Colours.TextColour + "N" +
+                                 Colours.AccentColour + "]" + Colours.TextColour + ":";
+  const std::string enter_prompt = Colours.TextColour + "Enter your quip now!";
+  const std::string added_line = std::string("@X09Your Quip has been added!  ") + kCreditLine;
+  kit::Exit.ExitLine1 = kCreditLine;
+
+  ShowTitleFrame();
+  ReadQuips();
+  kit::PrintText("", 1);
+  kit::PrintText(add_prompt, 0);
+
+  const std::string key = WaitForKey();
+  kit::PrintText(Colours.TextColour + key, 1);
+  if (kit::UpperCase(key) == "Y") {
+    kit::PrintText("", 1);
+    kit::PrintText(enter_prompt, 1);
+    kit::Input.AllowedKeys = PrintableKeys();
+    int max_length = kQuipLength;
+    kit::InputLine(Colours.AccentColour + ">" + Colours.TextColour, 0, max_length, 15);
+    const std::string quip = WithoutTrailingBlanks(kit::Input.Answer);
+    // The caller is only told the quip was added when both files took it.
+    if (!quip.empty() && StoreNewQuip(quip, kit::Caller.UserName)) {
+      kit::Exit.ExitLine1 = added_line;
+    }
+  }
+  kit::PrintText("", 1);
   kit::CloseDoor();
 }
 
