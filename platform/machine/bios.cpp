@@ -51,15 +51,8 @@ std::uint16_t GetCell(std::uint8_t page, int row, int column) {
   return PeekWord(VideoMemorySegment(), offset);
 }
 
-// The cells of one row of a page from a column on, as one run of bytes (at most 256 cells, so
-// the run always stays inside the first megabyte).
-std::uint8_t* RowCells(std::uint8_t page, int row, int column) {
-  const auto offset = static_cast<std::uint16_t>(PageOffset(page) + 2 * (row * Columns() + column));
-  return MemoryAt(VideoMemorySegment(), offset);
-}
-
-// Service 06h on the active page: scroll rows top..bottom up by lines (0 clears them). Row by
-// row, since text output scrolls on every line once the window is full.
+// Service 06h on the active page: scroll rows top..bottom up by lines (0 clears them). Text
+// output scrolls on every line once its window is full, so rows move as whole runs of bytes.
 void ScrollUp(std::uint8_t lines, std::uint8_t attribute, int top, int left, int bottom,
               int right) {
   const int columns = Columns();
@@ -69,17 +62,26 @@ void ScrollUp(std::uint8_t lines, std::uint8_t attribute, int top, int left, int
   const int height = bottom - top + 1;
   const std::uint8_t page = Peek(kBiosSegment, kBdaActivePage);
   if (lines >= height) lines = 0;
+  const int kept = lines == 0 ? 0 : height - lines;
+  // A run of at most 256 cells from a 16-bit offset of B000h or B800h stays inside 1 MiB.
+  const std::uint16_t segment = VideoMemorySegment();
+  const auto row_cells = [&](int row) {
+    return MemoryAt(segment,
+                    static_cast<std::uint16_t>(PageOffset(page) + 2 * (row * columns + left)));
+  };
   const std::size_t bytes = 2 * static_cast<std::size_t>(right - left + 1);
-  for (int row = top; row <= bottom; ++row) {
-    std::uint8_t* cells = RowCells(page, row, left);
-    const int from = row + lines;
-    if (lines != 0 && from <= bottom) {
-      std::memmove(cells, RowCells(page, from, left), bytes);
-    } else {
-      for (std::size_t i = 0; i < bytes; i += 2) {
-        cells[i] = ' ';
-        cells[i + 1] = attribute;
-      }
+  if (kept > 0 && left == 0 && right == columns - 1 && columns <= 256) {
+    // Whole rows lie back to back: one move for the lot.
+    std::memmove(row_cells(top), row_cells(top + lines), bytes * kept);
+  } else {
+    for (int row = top; row < top + kept; ++row)
+      std::memmove(row_cells(row), row_cells(row + lines), bytes);
+  }
+  for (int row = top + kept; row <= bottom; ++row) {
+    std::uint8_t* cells = row_cells(row);
+    for (std::size_t i = 0; i < bytes; i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = attribute;
     }
   }
   NotifyScreen();

@@ -6,8 +6,6 @@
 
 namespace video {
 
-inline constexpr std::uint8_t kEscape = 27;
-
 // The ANSI output routine: takes one ordinary character (controls are handled before it) and
 // either consumes it as part of an escape sequence or stores it.
 void InterpretAnsi(WindowRecord& window, std::uint8_t character);

@@ -8,6 +8,7 @@ namespace video {
 inline constexpr std::uint8_t kUndefinedTop = 0xFF;  // a window whose top is FFh was never defined
 inline constexpr int kParameterSlots = 10;
 inline constexpr std::uint8_t kDefaultAttribute = 0x07;
+inline constexpr std::uint8_t kEscape = 27;
 
 inline constexpr std::uint8_t kBellBios = 0x00;
 inline constexpr std::uint8_t kBellSpeaker = 0x01;

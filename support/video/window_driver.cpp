@@ -156,7 +156,19 @@ void DisableAnsi(int window, int& error) {
 void WriteText(int window, std::string_view text, int& error) {
   WindowRecord* record = DefinedWindow(window, error);
   if (!record || text.empty()) return;
-  for (const char character : text) HandleCharacter(*record, static_cast<std::uint8_t>(character));
+  const bool ansi = record->output_routine_ == OutputRoutine::kAnsi;
+  for (std::size_t i = 0; i < text.size();) {
+    // Runs of ordinary characters go straight into video memory; everything else one by one.
+    if (record->retrace_port_ == 0 && record->escape_state_ == EscapeState::kNormal) {
+      const std::size_t stored = StoreRun(*record, text.substr(i), ansi);
+      if (stored > 0) {
+        i += stored;
+        continue;
+      }
+    }
+    HandleCharacter(*record, static_cast<std::uint8_t>(text[i]));
+    ++i;
+  }
   PlaceCursor(*record);
 }
 

@@ -1,5 +1,6 @@
 #include "support/video/window_output.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/machine/bios.h"
@@ -12,6 +13,13 @@ namespace video {
 namespace {
 
 constexpr std::uint8_t kBlank = ' ';
+
+// The characters WriteText acts on itself rather than storing: BEL, BS, TAB, LF, FF, CR.
+constexpr std::array<bool, 256> kControls = [] {
+  std::array<bool, 256> controls{};
+  for (const int c : {7, 8, 9, 10, 12, 13}) controls[c] = true;
+  return controls;
+}();
 constexpr std::uint8_t kRetraceBit = 0x01;
 
 // The whole first megabyte; cells are found by their real-mode address so that a segment near
@@ -106,6 +114,29 @@ std::uint16_t GetCell(const WindowRecord& window, int row, int column) {
   const std::uint8_t* cell = CellAddress(window, row, column);
   const RetraceWindow retrace(window.retrace_port_);
   return static_cast<std::uint16_t>(cell[0] | (cell[1] << 8));
+}
+
+std::size_t StoreRun(WindowRecord& window, std::string_view text, bool ansi) {
+  const int column = window.cursor_column_;
+  if (column >= window.right_) return 0;
+  const std::size_t room = std::min<std::size_t>(text.size(), window.right_ - column);
+  const auto offset = static_cast<std::uint16_t>(
+      window.page_offset_ + 2 * (window.cursor_row_ * window.screen_width_ + column));
+  // The run is written through one pointer only where the hardware would not wrap inside it.
+  const std::size_t linear = machine::Linear(window.video_segment_, offset);
+  if (offset + 2 * room > 0x10000 || linear + 2 * room > machine::Memory::kSize) return 0;
+  std::uint8_t* cell = memory_base + linear;
+  const std::uint8_t attribute = window.attribute_;
+  std::size_t stored = 0;
+  for (; stored < room; ++stored) {
+    const auto character = static_cast<std::uint8_t>(text[stored]);
+    if (kControls[character] || (ansi && character == kEscape)) break;
+    cell[0] = character;
+    cell[1] = attribute;
+    cell += 2;
+  }
+  window.cursor_column_ = static_cast<std::uint8_t>(column + stored);
+  return stored;
 }
 
 void StoreCharacter(WindowRecord& window, std::uint8_t character) {

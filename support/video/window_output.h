@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "support/video/video_state.h"
 
@@ -14,6 +16,11 @@ std::uint16_t GetCell(const WindowRecord& window, int row, int column);
 
 // Stores an ordinary character at the cursor and advances, wrapping at the right edge.
 void StoreCharacter(WindowRecord& window, std::uint8_t character);
+
+// Stores the leading ordinary characters of text at the cursor as far as they fit before the
+// right edge (the character that reaches the edge takes StoreCharacter's wrapping path) and
+// returns how many it stored. For a window without retrace waits only.
+std::size_t StoreRun(WindowRecord& window, std::string_view text, bool ansi);
 
 // One row down; on the bottom row the window scrolls instead.
 void LineFeed(WindowRecord& window);

@@ -153,6 +153,16 @@ TEST_F(VideoTest, OverriddenSegmentServesLaterWindows) {
   EXPECT_EQ(RowText(24), "B");
 }
 
+TEST_F(VideoTest, SegmentAtTopOfMemoryWrapsAsRealModeDoes) {
+  video::OverrideVideoSegment(0xFFFF);
+  int error = 99;
+  video::DefineWindow(1, 0, 1, 1, 1, 80, error);
+  Write(1, "0123456789abcdef");
+  EXPECT_EQ(machine::Peek(0xFFFF, 14), '7');
+  EXPECT_EQ(machine::Peek(0, 0), '8');  // FFFF:0010 is address 0 without an A20 line
+  EXPECT_EQ(machine::Peek(0, 14), 'f');
+}
+
 TEST_F(VideoTest, TextBeyondLastRowScrollsOnlyTheCallerWindow) {
   DefineDoorWindows();
   Write(2, "\x1b[1;37;44mtime left 42\r\n\x1b[0;32mstatus two");
