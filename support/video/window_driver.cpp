@@ -151,6 +151,7 @@ void DisableAnsi(int window, int& error) {
   WindowRecord* record = Window(window, error);
   if (!record) return;
   record->output_routine_ = OutputRoutine::kPlain;
+  record->escape_state_ = EscapeState::kNormal;  // a half-read sequence means nothing any more
 }
 
 void WriteText(int window, std::string_view text, int& error) {
