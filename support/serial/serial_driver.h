@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/machine/cpu.h"
+
 namespace serial {
 
 // Rate codes: the rate itself up to 19200; 38400, 57600 and 115200 as -384, -576, -1152.
@@ -23,5 +25,48 @@ void ComDtrOff(int port, int& status);
 void ComRtsOn(int port, int& status);
 void ComRtsOff(int port, int& status);
 void ComUsePs2Ports();
+
+// The rest of the driver's operations.
+// Reprograms rate and framing of an open port; vectors and saved registers stay as they are.
+void ComReopen(int port, int rate_code, int parity, int stop_bits, int data_bits, int& status);
+void ComGetPortConfig(int port, int& base_address, int& irq, int& status);
+// Fills text from its start with up to text.size() received bytes; count says how many.
+void ComReadInto(int port, std::string& text, int& count, int& status);
+// Received bytes into, and bytes to send from, a buffer in the PC's memory.
+void ComReadFar(int port, machine::FarPtr buffer, int maximum, int& count, int& status);
+void ComWriteFar(int port, machine::FarPtr buffer, int length, int& status);
+void ComLineBits(int port, int bits[8], int& status);  // last sampled LSR, bits[0] is bit 7
+void ComStatusRegs(int port, int& line_status, int& modem_status, int& status);
+// Reads and clears the four error counters.
+void ComErrorCounts(int port, int& breaks, int& framing, int& parity, int& overrun, int& status);
+void ComTxHoldOn(int port, int& status);
+void ComTxHoldOff(int port, int& status);
+void ComXonXoffOn(int port, int& status);
+void ComXonXoffOff(int port, int& status);
+void ComSetXonXoffChars(int port, int xon, int xoff, int& status);
+void ComFlushRx(int port, int& status);
+void ComFlushTx(int port, int& status);
+// The delay between transmitted bytes: in tenths of a second, or in timer ticks as given.
+void ComSetPacing(int port, int tenths, int& status);
+void ComSetPacingTicks(int port, int ticks, int& status);
+void ComGetPacing(int port, int& ticks, int& status);
+void ComBufferSizes(int port, int& receive_size, int& transmit_size, int& status);
+// Splits the 16384 bytes of ring space: receive_size for receiving, the rest for sending.
+void ComSplitBuffers(int port, int receive_size, int& status);
+void ComReleasePort(int port, int& status);
+void ComIsSuspended(int port, int& suspended, int& status);
+void ComGetSettings(int port, int& rate_code, int& parity, int& stop_bits, int& data_bits,
+                    int& status);
+// 1-based position of ch among the waiting received bytes; 0 if it is not there.
+void ComFindChar(int port, int ch, int& position, int& status);
+// 1 when the UART is a 16550 with a working FIFO.
+void ComProbeFifo(int port, int& has_fifo, int& status);
+// Which of the four standard addresses (3F8h, 2F8h, 3E8h, 2E8h) answer, and the IRQ line of
+// a serial mouse found on one of them (-1: none).
+void ComDetectPorts(int answers[4], int& mouse_irq);
+
+// Forgets everything, as a freshly loaded driver; the hardware is not touched. Tests call it
+// after machine::PowerOn.
+void ResetSerialDriver();
 
 }  // namespace serial

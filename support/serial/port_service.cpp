@@ -1,0 +1,160 @@
+#include "support/serial/port_service.h"
+
+#include <utility>
+
+#include "platform/machine/io_bus.h"
+#include "platform/machine/timer_tick.h"
+#include "platform/machine/uart_registers.h"
+#include "support/serial/irq_lines.h"
+#include "support/serial/port_table.h"
+
+namespace serial {
+
+namespace {
+
+using namespace uart;
+
+void Send(PortBlock& b) {
+  Ring& tx = b.tx;
+  const std::uint8_t byte = b.space[tx.read];
+  tx.read = tx.Next(tx.read);
+  tx.count.fetch_sub(1);
+  machine::Out(b.base, byte);
+  b.bytes_sent.fetch_add(1);
+  if (b.pacing_ticks) b.pacing_countdown = b.pacing_ticks;
+}
+
+void Transmit(PortBlock& b, std::uint8_t lsr, std::uint8_t msr) {
+  if (!(lsr & kLsrThre) || b.tx.count == 0 || b.pacing_countdown) return;
+  if (b.cts_flow) {
+    if (msr & kMsrCts)
+      Send(b);
+    else
+      b.restart_countdown = 1;
+  } else if (b.stopped || b.tx_hold) {
+    b.restart_countdown = 1;
+  } else {
+    Send(b);
+  }
+}
+
+void Store(PortBlock& b, std::uint8_t byte) {
+  Ring& rx = b.rx;
+  if (rx.count >= rx.size) {
+    b.overrun_count.fetch_add(1);
+    return;
+  }
+  b.space[rx.write] = byte;
+  rx.write = rx.Next(rx.write);
+  rx.count.fetch_add(1);
+}
+
+void Receive(PortBlock& b, std::uint8_t lsr) {
+  if (!(lsr & kLsrDataReady)) return;
+  const std::uint8_t byte = machine::In(b.base);
+  if (b.xon_xoff) {
+    if (byte == b.xoff_char) {
+      b.stopped = 1;
+      b.xoff_timer = 0;
+      return;
+    }
+    if (b.stopped) {
+      if (byte == b.xon_char) {
+        b.stopped = 0;
+        b.xoff_timer = 0;
+      }
+      return;
+    }
+  }
+  Store(b, byte);
+}
+
+void CountLineErrors(PortBlock& b, std::uint8_t lsr) {
+  if (!(lsr & kLsrErrors)) return;
+  if (lsr & kLsrBreak) {
+    if (b.ticks_since_line_error >= 3) {
+      b.break_count.fetch_add(1);
+      b.ticks_since_line_error = 0;
+    }
+  } else {
+    b.ticks_since_line_error = 0;
+  }
+  if (lsr & kLsrFraming) b.framing_count.fetch_add(1);
+  if (lsr & kLsrParity) b.parity_count.fetch_add(1);
+  if (lsr & kLsrOverrun) b.overrun_count.fetch_add(1);
+}
+
+void Service(PortBlock& b) {
+  b.ticks_since_service = 0;
+  if (b.suspended || !b.set_up) return;
+  do {
+    const std::uint8_t msr = machine::In(b.msr_port);
+    const std::uint8_t lsr = machine::In(b.lsr_port);
+    b.last_msr = msr;
+    b.last_lsr = lsr;
+    Transmit(b, lsr, msr);
+    Receive(b, lsr);
+    CountLineErrors(b, lsr);
+  } while (!(machine::In(b.iir_port) & kIirNoInterrupt));
+}
+
+bool Active(const PortBlock& b) { return b.open && !b.suspended && b.set_up; }
+
+// One entry per IRQ line, each with its own far address.
+template <int Irq>
+void InterruptEntryOf(machine::Regs&) {
+  ++driver.service_running;
+  // The line is edge-triggered: with two ports on it, one that asks again while the other is
+  // being served raises no new edge, so go round until both are quiet.
+  for (int round = 0; round < 8; ++round) {
+    bool again = false;
+    for (int i = 0; i < driver.chain_length[Irq]; ++i) {
+      const int slot = driver.irq_chain[Irq][i];
+      ServiceSlot(slot);
+      const PortBlock& b = Block(slot);
+      if (driver.chain_length[Irq] > 1 && Active(b) && !(machine::In(b.iir_port) & kIirNoInterrupt))
+        again = true;
+    }
+    if (!again) break;
+  }
+  UpdateTickDemand();
+  --driver.service_running;
+  EndOfInterrupt(Irq);
+}
+
+template <int... Irqs>
+constexpr std::array<machine::Handler, kIrqCount> MakeEntries(std::integer_sequence<int, Irqs...>) {
+  return {InterruptEntryOf<Irqs>...};
+}
+
+constexpr auto kEntries = MakeEntries(std::make_integer_sequence<int, kIrqCount>{});
+
+}  // namespace
+
+void ServiceSlot(int slot) {
+  bool expected = false;
+  if (!driver.slot_servicing[slot - 1].compare_exchange_strong(expected, true)) return;
+  Service(blocks[slot - 1]);
+  driver.slot_servicing[slot - 1] = false;
+}
+
+void StartTransmitter(int slot) {
+  machine::InterruptsOff off;
+  ServiceSlot(slot);
+  UpdateTickDemand();
+}
+
+void UpdateTickDemand() {
+  machine::InterruptsOff off;
+  bool wanted = false;
+  for (const PortBlock& b : blocks) {
+    if (!b.open) continue;
+    wanted |=
+        b.pacing_countdown || b.restart_countdown || b.tx.count > 0 || (b.xon_xoff && b.stopped);
+  }
+  machine::SetTicksWanted(wanted);
+}
+
+machine::FarPtr InterruptEntry(int irq) { return machine::RegisterHandler(kEntries[irq]); }
+
+}  // namespace serial

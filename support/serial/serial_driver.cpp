@@ -1,1 +1,0 @@
-#include "support/serial/serial_driver.h"
