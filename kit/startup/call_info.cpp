@@ -1,0 +1,122 @@
+// CALLINFO.BBS: one value a line, except line 3 (the city), read whole; lines from 30 on are
+// the board's own and go back as they came.
+#include <cstdint>
+#include <vector>
+
+#include "kit/startup/drop_file_access.h"
+#include "kit/startup/drop_file_values.h"
+#include "kit/startup/reader_steps.h"
+#include "kit/startup/text_drop_files.h"
+#include "kit/supervision/time_accounting.h"
+#include "kit/terminal/number_text.h"
+#include "platform/dos/files.h"
+
+namespace kit {
+
+namespace {
+
+constexpr std::size_t kLastLineWritten = 29;
+
+// Line 2's speed code; 0 for a code it does not know.
+std::int32_t RateOfSpeedCode(double code) {
+  constexpr std::int32_t kRates[] = {2400, 300, 1200, 9600, 19200, 38400};
+  for (std::size_t i = 0; i < std::size(kRates); ++i)
+    if (code == static_cast<double>(i)) return kRates[i];
+  return 0;
+}
+
+}  // namespace
+
+void ParseCallInfo(std::string_view file, CallerRecord& caller) {
+  const std::vector<std::string> lines = dos::SplitLines(file);
+  auto value = [&](std::size_t n) { return ValueText(LineOf(lines, n)); };
+  auto number = [&](std::size_t n) { return ValueNumber(LineOf(lines, n)); };
+
+  caller.UserName = value(1);
+  const std::int32_t rate = RateOfSpeedCode(number(2));
+  caller.City = TrimPadding(LineOf(lines, 3));
+  caller.SecurityLevel = StoreAs<std::int32_t>(number(4));
+  caller.TimeAllowed = StoreAs<int>(number(5));
+  caller.GraphicsMode = value(6) == "COLOR" ? 1 : 0;
+  caller.Password = value(7);
+  caller.UserRecordNumber = StoreAs<std::int32_t>(number(8));
+  caller.CallInfoLine9 = StoreAs<std::int16_t>(number(9));
+  caller.CallTime = value(10);
+  caller.ConferenceList = value(12);
+  caller.CallInfoLine13 = StoreAs<std::int16_t>(number(13));
+  caller.CallInfoLine14 = number(14);
+  caller.DownloadLimit = number(15);
+  caller.DownloadTotal = number(16);
+  caller.HomePhone = value(17);
+  caller.LastDateOn = value(18);
+  caller.ExpertMode = value(19) == "NOVICE" ? "N" : "Y";
+  caller.Protocol = value(20);
+  caller.CallInfoLine21 = value(21);
+  caller.TimesOn = StoreAs<std::int16_t>(number(22));
+  caller.PageLength = StoreAs<std::int16_t>(number(23));
+  caller.CallInfoLine24 = StoreAs<std::int16_t>(number(24));
+  caller.FilesUploaded = StoreAs<std::int16_t>(number(25));
+  caller.FilesDownloaded = StoreAs<std::int16_t>(number(26));
+  caller.DataBits = value(27) == "7" ? 7 : 8;
+
+  if (rate != 0) caller.PortSpeed = rate;
+  const std::string port = value(29);
+  caller.ComPort = port.empty() ? 0 : DigitAt(port, port.size() - 1);
+  if (value(28) == "LOCAL") {
+    caller.PortSpeed = 1;
+    caller.ComPort = 0;
+  }
+  caller.PageBellOn = 0;
+  caller.CallerAlarmOn = 0;
+  caller.NodeNumber = 1;
+}
+
+std::string RewrittenCallInfo(std::string_view file, const CallerRecord& caller, int minutes_left) {
+  const std::vector<std::string> lines = dos::SplitLines(file);
+  std::string out;
+  PutText(out, caller.UserName);
+  PutNumber(out, ValueNumber(LineOf(lines, 2)));
+  PutText(out, caller.City.view());
+  PutNumber(out, caller.SecurityLevel);
+  PutNumber(out, minutes_left);
+  PutText(out, caller.GraphicsMode == 1 ? "COLOR" : "MONO");
+  PutText(out, caller.Password.view());
+  PutNumber(out, caller.UserRecordNumber);
+  PutNumber(out, caller.CallInfoLine9);
+  PutText(out, caller.CallTime.view());
+  PutText(out, LineOf(lines, 11));
+  PutText(out, caller.ConferenceList.view());
+  PutNumber(out, caller.CallInfoLine13);
+  PutNumber(out, caller.CallInfoLine14);
+  PutNumber(out, caller.DownloadLimit);
+  PutNumber(out, caller.DownloadTotal);
+  PutText(out, caller.HomePhone.view());
+  PutText(out, caller.LastDateOn.view());
+  PutText(out, caller.ExpertMode.view() == "N" ? "NOVICE" : "EXPERT");
+  PutText(out, caller.Protocol.view());
+  PutText(out, caller.CallInfoLine21.view());
+  PutNumber(out, caller.TimesOn);
+  PutNumber(out, caller.PageLength);
+  PutNumber(out, caller.CallInfoLine24);
+  PutNumber(out, caller.FilesUploaded);
+  PutNumber(out, caller.FilesDownloaded);
+  PutText(out, NumberText(caller.DataBits, 16));
+  PutText(out, caller.PortSpeed == 1 ? "LOCAL" : "REMOTE");
+  PutText(out, LineOf(lines, 29));
+  for (std::size_t n = kLastLineWritten + 1; n <= lines.size(); ++n) PutText(out, lines[n - 1]);
+  return out;
+}
+
+void ReadCallInfo(const std::string& irq_override, const std::string& address_override) {
+  BeginReader();
+  ParseCallInfo(ReadDropFileOrEnd(), Caller);
+  FinishReader(irq_override, address_override);
+}
+
+void RewriteCallInfo() {
+  std::string file;
+  if (!ReadDropFileForWriteBack(file)) return;
+  ReplaceDropFile(RewrittenCallInfo(file, Caller, ComputeMinutesLeft()));
+}
+
+}  // namespace kit

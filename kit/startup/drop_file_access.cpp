@@ -1,0 +1,61 @@
+#include "kit/startup/drop_file_access.h"
+
+#include "kit/startup/caller_record.h"
+#include "kit/startup/door_startup.h"
+#include "kit/startup/drop_file_values.h"
+#include "kit/terminal/output.h"
+#include "platform/dos/files.h"
+#include "platform/dos/program.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kLightRed = 12;
+constexpr int kBlack = 0;
+
+void SayInLightRed(const std::string& text) {
+  LocalSetColour(kLightRed, kBlack);
+  LocalWrite(text, 1);
+}
+
+void WriteBackFailed() { SayInLightRed("Could not write back ( " + Caller.DropFilePath + " )!"); }
+
+}  // namespace
+
+std::string ReadDropFileOrEnd() {
+  const std::string& path = Caller.DropFilePath;
+  int exists = 0;
+  FileExists(path, exists);
+  if (exists != -1) {
+    SayInLightRed("Could not find ( " + path + " )!");
+    dos::EndProgram(0);
+  }
+  std::string bytes;
+  // Found but not readable: a directory in its place, or no permission.
+  if (dos::ReadFile(path, bytes, kMaxDropFileBytes) != dos::DosError::kNone) {
+    SayInLightRed("Could not read ( " + path + " )!");
+    dos::EndProgram(0);
+  }
+  return bytes;
+}
+
+bool ReadDropFileForWriteBack(std::string& bytes) {
+  // One byte over the limit tells a file too big to keep whole from one that just fits.
+  const dos::DosError error = dos::ReadFile(Caller.DropFilePath, bytes, kMaxDropFileBytes + 1);
+  if (error == dos::DosError::kFileNotFound) {
+    bytes.clear();
+    return true;
+  }
+  if (error != dos::DosError::kNone || bytes.size() > kMaxDropFileBytes) {
+    WriteBackFailed();
+    return false;
+  }
+  return true;
+}
+
+void ReplaceDropFile(std::string_view bytes) {
+  if (dos::ReplaceFile(Caller.DropFilePath, bytes) != dos::DosError::kNone) WriteBackFailed();
+}
+
+}  // namespace kit

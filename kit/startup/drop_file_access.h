@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// The drop file named by DropFilePath, as the readers and write-backs open it.
+
+// No board writes a drop file this big; a reader looks at no more of one.
+constexpr std::size_t kMaxDropFileBytes = 1 << 20;
+
+// The file's bytes for a start-up reader (at most kMaxDropFileBytes). A missing file, or one
+// that cannot be read, is told on the sysop's screen in light red and ends the program.
+std::string ReadDropFileOrEnd();
+
+// The whole file for a write-back; a missing file reads as empty, since the write-back then
+// creates it. False, after one light-red line on the sysop's screen, when the file is there
+// but cannot be read whole.
+bool ReadDropFileForWriteBack(std::string& bytes);
+
+// Replaces the file through a temporary file and a rename. On failure the board's file stays as
+// it was and one light-red line on the sysop's screen says so.
+void ReplaceDropFile(std::string_view bytes);
+
+}  // namespace kit
