@@ -1,0 +1,88 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "kit/startup/caller_record.h"
+#include "kit/supervision/time_accounting.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/memory.h"
+#include "quips/colour_settings.h"
+#include "quips/quip_files.h"
+#include "support/video/window_driver.h"
+#include "tests/support/pc_test.h"
+
+namespace quips_test {
+
+// The PC with its two windows, a local caller, and a fresh current directory for the door's
+// files.
+class QuipsTest : public testing_support::PcTest {
+ protected:
+  void SetUp() override {
+    PcTest::SetUp();
+    int error = 0;
+    video::DefineWindow(1, 0, 1, 1, 23, 80, error);
+    video::DefineWindow(2, 0, 24, 1, 25, 80, error);
+    kit::Caller.PortSpeed = 1;
+    kit::Caller.TimeAllowed = 60;
+    kit::StartCallerTime();
+    quips::Quips = {};
+    quips::Colours = {};
+    old_directory_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/quips-test-XXXXXX";
+    directory_ = mkdtemp(pattern);
+    std::filesystem::current_path(directory_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_directory_);
+    std::filesystem::remove_all(directory_);
+    PcTest::TearDown();
+  }
+
+  static int Attr(int row, int column) {
+    return machine::Peek(machine::VideoMemorySegment(),
+                         static_cast<std::uint16_t>(((row - 1) * 80 + column - 1) * 2 + 1));
+  }
+  // A screen row from video memory, without the blanks at its end.
+  static std::string Shown(int row) {
+    std::string text;
+    for (int c = 0; c < 80; ++c) {
+      text += static_cast<char>(machine::Peek(
+          machine::VideoMemorySegment(), static_cast<std::uint16_t>(((row - 1) * 80 + c) * 2)));
+    }
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Lines first..last as the store writes them: "<prefix>N" CR LF each.
+  static std::string Lines(const std::string& prefix, int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; ++i) text += prefix + std::to_string(i) + "\r\n";
+    return text;
+  }
+  // Log pairs first..last: "WHO i" and " quip i".
+  static std::string Pairs(int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; ++i) {
+      text += "WHO " + std::to_string(i) + "\r\n quip " + std::to_string(i) + "\r\n";
+    }
+    return text;
+  }
+
+ private:
+  std::filesystem::path old_directory_;
+  std::string directory_;
+};
+
+}  // namespace quips_test
