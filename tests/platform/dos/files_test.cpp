@@ -1,0 +1,235 @@
+#include "platform/dos/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/platform/dos/dos_fixture.h"
+
+namespace {
+
+using dos::DosError;
+using dos_testing::DosTest;
+
+TEST_F(DosTest, ResolvesEachComponentIgnoringCase) {
+  MakeFile("Bbs/Node1/door.sys", "x");
+  struct Case {
+    const char* dos;
+    const char* host;  // below the scratch directory
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\NODE1\\DOOR.SYS", "/Bbs/Node1/door.sys"},
+      {"c:\\bbs\\node1\\Door.Sys", "/Bbs/Node1/door.sys"},
+      {"C:BBS/NODE1/DOOR.SYS", "/Bbs/Node1/door.sys"},
+      {"C:\\\\BBS\\.\\NODE1\\", "/Bbs/Node1"},
+      {"C:\\BBS\\NODE1\\NEW.TXT", "/Bbs/Node1/NEW.TXT"},  // new files keep the name as given
+      {"C:\\BBS\\NODE2\\DOOR.SYS", "/Bbs/NODE2/DOOR.SYS"},
+      {"C:", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos);
+    const dos::HostPath path = dos::ResolvePath(c.dos);
+    EXPECT_EQ(path.error, DosError::kNone);
+    EXPECT_EQ(path.path, root_ + c.host);
+  }
+}
+
+TEST_F(DosTest, PrefersTheExactSpellingAmongCaseTwins) {
+  MakeFile("DOOR.SYS", "upper");
+  MakeFile("door.sys", "lower");
+  MakeFile("Door.Sys", "mixed");
+  EXPECT_EQ(dos::ResolvePath("C:\\door.sys").path, root_ + "/door.sys");
+  EXPECT_EQ(dos::ResolvePath("C:\\Door.Sys").path, root_ + "/Door.Sys");
+  // No exact spelling: the first in byte order, every time.
+  EXPECT_EQ(dos::ResolvePath("C:\\dOOR.SYS").path, root_ + "/DOOR.SYS");
+}
+
+TEST_F(DosTest, PathsWithoutDriveAreHostPaths) {
+  MakeFile("Quips/qv-quips.qps", "x");
+  EXPECT_EQ(dos::ResolvePath(root_ + "/QUIPS/QV-QUIPS.QPS").path, root_ + "/Quips/qv-quips.qps");
+  EXPECT_EQ(dos::ResolvePath("qv-quips.log").path, "qv-quips.log");
+}
+
+TEST_F(DosTest, RefusesAnUnmappedDriveAndLeavingTheDrive) {
+  const dos::HostPath path = dos::ResolvePath("D:\\BBS\\DOOR.SYS");
+  EXPECT_EQ(path.error, DosError::kInvalidDrive);
+  EXPECT_EQ(path.message,
+            "Drive D: is not mapped; set TQ_DRIVE_D to the directory that stands for it.");
+  std::string bytes;
+  EXPECT_EQ(dos::ReadFile("d:DOOR.SYS", bytes), DosError::kInvalidDrive);
+  EXPECT_EQ(dos::ReplaceFile("D:\\X", "y"), DosError::kInvalidDrive);
+
+  EXPECT_EQ(dos::ResolvePath("C:\\..\\etc\\passwd").error, DosError::kPathNotFound);
+  MakeFile("bbs/x", "");
+  EXPECT_EQ(dos::ResolvePath("C:\\BBS\\..\\X").error, DosError::kNone);
+}
+
+TEST_F(DosTest, ReadFileCapsAndReportsAsDos) {
+  MakeFile("bbs/big.txt", std::string(5000, 'b'));
+  std::string bytes = "stale";
+  EXPECT_EQ(dos::ReadFile("C:\\BBS\\BIG.TXT", bytes, 1000), DosError::kNone);
+  EXPECT_EQ(bytes, std::string(1000, 'b'));
+  EXPECT_EQ(dos::ReadFile("C:\\BBS\\BIG.TXT", bytes), DosError::kNone);
+  EXPECT_EQ(bytes.size(), 5000u);
+
+  EXPECT_EQ(dos::ReadFile("C:\\BBS", bytes), DosError::kAccessDenied);
+  EXPECT_EQ(dos::ReadFile("C:\\BBS\\NONE.TXT", bytes), DosError::kFileNotFound);
+  EXPECT_EQ(dos::ReadFile("C:\\NONE\\NONE.TXT", bytes), DosError::kPathNotFound);
+  EXPECT_TRUE(bytes.empty());
+  ASSERT_EQ(mkfifo((root_ + "/pipe").c_str(), 0600), 0);
+  EXPECT_EQ(dos::ReadFile("C:\\PIPE", bytes), DosError::kAccessDenied);  // and does not hang
+}
+
+TEST(SplitLines, AcceptsEveryLineEnd) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(dos::SplitLines(""), Lines{});
+  EXPECT_EQ(dos::SplitLines("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
+  EXPECT_EQ(dos::SplitLines("a\r\n"), Lines{"a"});
+  EXPECT_EQ(dos::SplitLines("a\n\r\n\rb"), (Lines{"a", "", "", "b"}));
+  EXPECT_EQ(dos::SplitLines("\r\r\n"), (Lines{"", ""}));
+  EXPECT_EQ(dos::SplitLines(std::string("x\0y\n", 4)), Lines{std::string("x\0y", 3)});
+}
+
+TEST_F(DosTest, ReplaceFileKeepsPermissionsAndTheCaseOfTheOldName) {
+  MakeFile("quips.qps", "old");
+  ASSERT_EQ(chmod((root_ + "/quips.qps").c_str(), 0640), 0);
+  EXPECT_EQ(dos::ReplaceFile("C:\\QUIPS.QPS", "new\r\n"), DosError::kNone);
+  EXPECT_EQ(HostFile("quips.qps"), "new\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat((root_ + "/quips.qps").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  const mode_t mask = umask(027);
+  EXPECT_EQ(dos::ReplaceFile("C:\\FRESH.TXT", "f"), DosError::kNone);
+  umask(mask);
+  ASSERT_EQ(stat((root_ + "/FRESH.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0644 less the umask
+  // Nothing but the two files: no temporary left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 2);
+  EXPECT_EQ(dos::ReplaceFile("C:\\NONE\\X.TXT", "x"), DosError::kPathNotFound);
+}
+
+TEST_F(DosTest, FailedReplaceLeavesTheOldFileWhole) {
+  MakeFile("store.qps", "the old quips");
+  // A file-size limit makes the write fail, whoever runs the test.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4, 4};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(dos::ReplaceFile("C:\\STORE.QPS", "a much longer new text") == DosError::kIo ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(HostFile("store.qps"), "the old quips");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);
+}
+
+TEST_F(DosTest, ReplaceInAReadOnlyDirectoryIsRefused) {
+  MakeFile("store.qps", "the old quips");
+  ASSERT_EQ(chmod(root_.c_str(), 0555), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Permissions do not stop root, so a root run tries it as nobody.
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
+    _exit(dos::ReplaceFile("C:\\STORE.QPS", "new") == DosError::kAccessDenied ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(root_.c_str(), 0755);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(HostFile("store.qps"), "the old quips");
+}
+
+TEST_F(DosTest, AppendCreatesThenAppendsAndDeleteRemoves) {
+  EXPECT_EQ(dos::AppendFile("C:\\QUIPS.LOG", "one\r\n"), DosError::kNone);
+  EXPECT_EQ(dos::AppendFile("c:\\quips.log", "two\r\n"), DosError::kNone);
+  EXPECT_EQ(HostFile("QUIPS.LOG"), "one\r\ntwo\r\n");
+  EXPECT_EQ(dos::AppendFile("C:\\NONE\\X.LOG", "x"), DosError::kPathNotFound);
+  EXPECT_EQ(dos::DeleteFile("C:\\Quips.Log"), DosError::kNone);
+  EXPECT_EQ(dos::DeleteFile("C:\\QUIPS.LOG"), DosError::kFileNotFound);
+}
+
+// Whether another process could take a write lock on the file right now.
+bool LockedElsewhere(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(path.c_str(), O_RDWR);
+    flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    _exit(fcntl(fd, F_SETLK, &lock) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+TEST_F(DosTest, FileLockHoldsAgainstOtherProcesses) {
+  const std::string path = root_ + "/QUIPS.QPS";
+  {
+    dos::FileLock lock("C:\\QUIPS.QPS");
+    ASSERT_EQ(lock.error(), DosError::kNone);
+    EXPECT_TRUE(std::filesystem::exists(path));  // created empty
+    EXPECT_TRUE(LockedElsewhere(path));
+    // Reading the file through another descriptor must not drop the lock.
+    std::string bytes;
+    EXPECT_EQ(dos::ReadFile("C:\\QUIPS.QPS", bytes), DosError::kNone);
+    EXPECT_TRUE(LockedElsewhere(path));
+  }
+  EXPECT_FALSE(LockedElsewhere(path));
+  EXPECT_EQ(dos::FileLock("Z:\\X").error(), DosError::kInvalidDrive);
+}
+
+TEST_F(DosTest, FileLockWaitsAndFollowsAReplacedFile) {
+  const std::string path = root_ + "/quips.qps";
+  MakeFile("quips.qps", "0");
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  std::optional<dos::FileLock> lock;
+  lock.emplace("C:\\QUIPS.QPS");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The parent's lock belongs to its open file, which the child shares until it lets go.
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != ready[0] && fd != ready[1] && fd != done[1]) close(fd);
+    char c = 0;
+    (void)!write(ready[1], &c, 1);
+    dos::FileLock waiting("C:\\QUIPS.QPS");  // blocks until the parent lets go
+    std::string bytes;
+    dos::ReadFile("C:\\QUIPS.QPS", bytes);
+    (void)!write(done[1], bytes.data(), bytes.size());
+    char wait_for_parent;
+    (void)!read(ready[0], &wait_for_parent, 1);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  usleep(100000);  // give the child time to block on the lock
+  // The holder replaces the file, so the child's lock on the old one guards nothing.
+  EXPECT_EQ(dos::ReplaceFile("C:\\QUIPS.QPS", "1"), DosError::kNone);
+  lock.reset();
+  char seen = 0;
+  ASSERT_EQ(read(done[0], &seen, 1), 1);
+  EXPECT_EQ(seen, '1');
+  EXPECT_TRUE(LockedElsewhere(path));  // the child holds the lock on the new file
+  (void)!write(ready[1], &c, 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_FALSE(LockedElsewhere(path));
+}
+
+}  // namespace
