@@ -11,6 +11,7 @@
 #include "kit/terminal/macros.h"
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/prompts.h"
+#include "platform/dos/services.h"
 #include "support/serial/serial_driver.h"
 
 namespace kit {
@@ -27,18 +28,31 @@ int HexDigit(std::string_view text, std::size_t at) {
   return 0;
 }
 
-// A run of plain characters: to the caller's port and to the local window. Each character is
-// queued as it comes, without a wait for room or a carrier test; the window takes the run in
-// one write, which shows the same as one character at a time.
-void WritePlainRun(std::string_view run) {
-  if (!LocalMode()) {
-    int status = 0;
-    std::string one(1, ' ');
-    for (char c : run) {
-      one[0] = c;
-      serial::ComWriteString(Caller.ComPort, one, status);
+constexpr std::size_t kTransmitRing = 8192;  // the driver's transmit ring
+
+// Plain characters wait for room in the transmit ring as every other send does, so a full
+// ring loses none of them; the carrier is tested once, after the whole text. A carrier gone
+// while waiting drops the rest, and that test then closes the door.
+void QueueForCaller(std::string_view run) {
+  while (!run.empty()) {
+    const std::string piece(run.substr(0, kTransmitRing));
+    run.remove_prefix(piece.size());
+    for (;;) {
+      int sent = 0, pending = 0, status = 0;
+      serial::ComTxStatus(Caller.ComPort, sent, pending, status);
+      if (status != 0 || piece.size() + static_cast<std::size_t>(pending) <= kTransmitRing) break;
+      if (CarrierPresent() == 0) return;
+      dos::Idle();
     }
+    int status = 0;
+    serial::ComWriteString(Caller.ComPort, piece, status);
   }
+}
+
+// A run of plain characters, to the caller's port and to the local window, each in one write:
+// both sides get the same bytes in the same order as one character at a time would give them.
+void WritePlainRun(std::string_view run) {
+  if (!LocalMode()) QueueForCaller(run);
   LocalWrite(run, 0);
 }
 
