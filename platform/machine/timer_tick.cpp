@@ -1,6 +1,7 @@
 #include "platform/machine/timer_tick.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/cpu.h"
@@ -37,7 +38,8 @@ void UserTick(Regs&) {}  // the BIOS's own 1Ch: an IRET for programs to chain in
 }  // namespace
 
 MonoTime TickTime(MonoTime start, std::int64_t n) {
-  const long double ns = static_cast<long double>(n) * kPitCountsPerTick * 1e9L / kPitHz;
+  // Rounded up: at the returned time the tick is due, never a nanosecond before.
+  const long double ns = std::ceil(static_cast<long double>(n) * kPitCountsPerTick * 1e9L / kPitHz);
   return start + std::chrono::nanoseconds(static_cast<std::int64_t>(ns));
 }
 
