@@ -27,17 +27,25 @@ std::string ReadDropFileOrEnd() {
   const std::string& path = Caller.DropFilePath;
   int exists = 0;
   FileExists(path, exists);
-  if (exists != -1) {
-    SayInLightRed("Could not find ( " + path + " )!");
-    dos::EndProgram(0);
-  }
   std::string bytes;
-  // Found but not readable: a directory in its place, or no permission.
-  if (dos::ReadFile(path, bytes, kMaxDropFileBytes) != dos::DosError::kNone) {
-    SayInLightRed("Could not read ( " + path + " )!");
-    dos::EndProgram(0);
+  const dos::DosError error =
+      exists == -1 ? dos::ReadFile(path, bytes, kMaxDropFileBytes) : dos::DosError::kFileNotFound;
+  switch (error) {
+    case dos::DosError::kNone:
+      return bytes;
+    case dos::DosError::kFileNotFound:
+    case dos::DosError::kPathNotFound:
+      SayInLightRed("Could not find ( " + path + " )!");
+      break;
+    case dos::DosError::kInvalidDrive:
+      SayInLightRed("Could not find ( " + path + " )!");
+      LocalWrite(dos::ResolvePath(path).message, 1);
+      break;
+    default:  // found but not readable: a directory in its place, or no permission
+      SayInLightRed("Could not read ( " + path + " )!");
+      break;
   }
-  return bytes;
+  dos::EndProgram(0);
 }
 
 bool ReadDropFileForWriteBack(std::string& bytes) {
