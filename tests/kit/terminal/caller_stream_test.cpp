@@ -15,25 +15,31 @@
 #include "platform/dos/services.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
-#include "tests/kit/terminal/recording_line.h"
+#include "support/serial/serial_driver.h"
 #include "tests/kit/terminal/terminal_fixture.h"
+#include "tests/platform/machine/script_line.h"
 
 namespace {
 
 using kit::Caller;
 
 dos::FakeClock* idle_clock = nullptr;
+testing_support::ScriptLine* idle_line = nullptr;
+int idle_passes = 0;
+int accept_after_passes = 0;  // the caller's side takes bytes again after this many waits
 
 // While the door waits, the machine moves bytes and the clock goes on.
 void StepWhileIdle() {
+  if (++idle_passes == accept_after_passes) idle_line->AcceptAll();
   machine::StepTicks(1);
-  if (idle_clock) idle_clock->Advance(1);
+  idle_clock->Advance(1);
 }
 
 class CallerStreamTest : public terminal_test::TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
+    serial::ResetSerialDriver();
     ASSERT_TRUE(machine::AttachComLine(1, &line_));
     Caller.PortSpeed = 2400;
     Caller.ComPort = 1;
@@ -42,12 +48,16 @@ class CallerStreamTest : public terminal_test::TerminalTest {
     Caller.DropFileType = "LOCAL";
     kit::Exit.ExitLine1 = "Bye";
     kit::OpenCommPort("", "");
+    machine::StepTicks(2);  // the tick service takes the first modem status sample
     idle_clock = &clock_;
+    idle_line = &line_;
+    idle_passes = accept_after_passes = 0;
     dos::SetIdleWait(StepWhileIdle);
   }
   void TearDown() override {
     dos::SetIdleWait(nullptr);
     idle_clock = nullptr;
+    idle_line = nullptr;
     machine::DetachLines();
     TerminalTest::TearDown();
   }
@@ -55,17 +65,15 @@ class CallerStreamTest : public terminal_test::TerminalTest {
   // Everything the caller got since the last call.
   std::string Received() {
     machine::StepTicks(4);
-    std::string got = std::move(line_.received);
-    line_.received.clear();
-    return got;
+    return line_.TakeSent();
   }
 
-  terminal_test::RecordingLine line_;
+  testing_support::ScriptLine line_;
 };
 
 TEST_F(CallerStreamTest, ColourCodesBecomeAnsiSequences) {
   kit::WriteCodedText("A@X0CB\r\n@X1F@Xb7@Xi@Xn@X8F@@x");
-  EXPECT_EQ(Received(), "A\x1b[1;31;40mB\r\n\x1b[1;37;44m\x1b[5m7\x1b[7m\x1b[0m\x1b[1;37;18m");
+  EXPECT_EQ(Received(), "A\x1b[1;31;40mB\r\n\x1b[1;37;44m\x1b[5m7\x1b[7m\x1b[0m\x1b[1;37;18mx");
   EXPECT_EQ(Attr(2, 1), 31 + 128);  // the 7 blinks locally
 
   Caller.GraphicsMode = 2;
@@ -81,6 +89,16 @@ TEST_F(CallerStreamTest, NoGraphicsNoSequences) {
   EXPECT_EQ(Attr(1, 2), 12);
   EXPECT_EQ(Attr(1, 4), 14);
   EXPECT_EQ(kit::Output.CurrentForeground, 14);
+}
+
+TEST_F(CallerStreamTest, PlainTextWaitsForRoomAndLosesNothing) {
+  line_.AcceptOnly(0);
+  accept_after_passes = 5;
+  std::string text;
+  for (int i = 0; text.size() < 20000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  kit::WriteCodedText(text);
+  EXPECT_GE(idle_passes, 5);
+  EXPECT_EQ(Received(), text);
 }
 
 TEST_F(CallerStreamTest, PrintInColourBeepAndLineEnds) {
@@ -120,7 +138,7 @@ TEST_F(CallerStreamTest, ErasingAndTakingBack) {
 }
 
 TEST_F(CallerStreamTest, MoreAnsweredByTheCaller) {
-  line_.Type("x");
+  line_.Feed("x");
   kit::WriteCodedText("@MORE@Z");
   const std::string got = Received();
   const std::string prompt =
@@ -139,25 +157,25 @@ TEST_F(CallerStreamTest, MoreAnsweredByTheCaller) {
 }
 
 TEST_F(CallerStreamTest, CallerAndLocalKeyInOneCall) {
-  line_.Type("r");
+  line_.Feed("r");
   machine::StepTicks(2);
   EXPECT_EQ(kit::RemoteKey(), "r");
   kit::Input.Answer = "kept";
-  line_.Type("s");
+  line_.Feed("s");
   machine::StepTicks(2);
   Type('L');
   EXPECT_EQ(kit::GetKey(), "L");
   EXPECT_EQ(kit::Input.Answer, "L");
   // The caller's character was taken and is gone.
   EXPECT_EQ(kit::RemoteKey(), "");
-  line_.Type("t");
+  line_.Feed("t");
   machine::StepTicks(2);
   EXPECT_EQ(kit::GetKey(), "t");
 }
 
 TEST_F(CallerStreamTest, LocalModeSendsNothingAndNeverTestsTheCarrier) {
   Caller.PortSpeed = 1;
-  line_.status.dcd = false;
+  line_.SetStatus({.dcd = false, .cts = true, .dsr = true, .ri = false});
   machine::StepTicks(2);
   kit::WriteCodedText("@X0Ca@BEEP@@CLS@b");
   kit::WriteLineEnds(1);
@@ -169,7 +187,7 @@ TEST_F(CallerStreamTest, LocalModeSendsNothingAndNeverTestsTheCarrier) {
 TEST_F(CallerStreamTest, CarrierLostAfterTheText) {
   kit::WriteCodedText("x");
   EXPECT_EQ(kit::Exit.CarrierLost, 0);
-  line_.status.dcd = false;
+  line_.SetStatus({.dcd = false, .cts = true, .dsr = true, .ri = false});
   machine::StepTicks(2);
   int ended = -1;
   try {
