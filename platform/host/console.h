@@ -23,7 +23,11 @@ void PollConsoleKeys();
 // the console is headless. It stays readable after the door has ended.
 void PlainMessage(std::string_view text, int colour);
 
-// Restores the terminal; harmless when already restored.
+// Restores the terminal; harmless when already restored. The program's end hooks run it.
 void CloseConsole();
+
+// DOS's idle wait: shows output still waiting, sleeps until a console key, a signal, a watched
+// descriptor or the next whole second of the clock, then reads the keys that came.
+void ConsoleIdleWait();
 
 }  // namespace host

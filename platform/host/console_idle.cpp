@@ -1,0 +1,18 @@
+#include <chrono>
+
+#include "platform/host/console.h"
+#include "platform/host/console_state.h"
+#include "platform/host/event_wait.h"
+
+namespace host {
+
+void ConsoleIdleWait() {
+  RenderPendingConsole();
+  // The kit's clocks change with the wall clock's seconds: wake at the next one at the latest.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto into_second = std::chrono::duration_cast<std::chrono::milliseconds>(now) % 1000;
+  WaitForEvent(std::chrono::milliseconds(1000) - into_second + std::chrono::milliseconds(1));
+  PollConsoleKeys();
+}
+
+}  // namespace host
