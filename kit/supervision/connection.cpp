@@ -113,6 +113,26 @@ void WriteBackDropFile() {
   // LOCAL and LOCAL2: no board to hand anything back to.
 }
 
+// Closing the port drops whatever the transmit ring still holds, and with it the farewell:
+// let it go out first, while the caller is there to get it and it keeps moving.
+void DrainTransmitRing() {
+  constexpr long kStallSeconds = 10;
+  int last_pending = -1;
+  long last_progress = SecondsSinceStartDay();
+  for (;;) {
+    int sent = 0, pending = 0, status = 0;
+    serial::ComTxStatus(Caller.ComPort, sent, pending, status);
+    if (status != 0 || pending <= 0 || CarrierPresent() == 0) return;
+    if (pending != last_pending) {
+      last_pending = pending;
+      last_progress = SecondsSinceStartDay();
+    } else if (SecondsSinceStartDay() - last_progress >= kStallSeconds) {
+      return;  // held by flow control for good
+    }
+    dos::Idle();
+  }
+}
+
 }  // namespace
 
 void OpenCommPort(const std::string& irq_override, const std::string& address_override) {
@@ -198,6 +218,7 @@ void PauseSeconds(int seconds) {
   WriteBackDropFile();
   if (Settings.NetworkMode == 1) dosutil::SetShareRetry(3, 1);
   if (!LocalMode()) {
+    DrainTransmitRing();
     int status = 0;
     serial::ComCtsFlowOff(Caller.ComPort, status);
     serial::ComClose(Caller.ComPort, status);

@@ -15,6 +15,7 @@
 #include "platform/dos/services.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_thread.h"
 #include "platform/machine/memory.h"
 #include "support/video/window_driver.h"
 #include "tests/support/pc_test.h"
@@ -130,6 +131,7 @@ class SupervisionTest : public testing_support::PcTest {
  private:
   static void IdleSecond() {
     SupervisionTest* test = current_;
+    machine::StepTicks(1);  // the serial driver moves bytes while the door waits
     test->clock_.Advance(1);
     test->FeedKeys();
     ++test->idle_seconds_;

@@ -1,0 +1,191 @@
+// The connection layer with a caller on COM1: a recording line behind the UART of the
+// hand-stepped machine, driven through the serial driver.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "kit/startup/door_settings.h"
+#include "kit/supervision/connection.h"
+#include "kit/supervision/exit_state.h"
+#include "kit/supervision/line_input.h"
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine_thread.h"
+#include "platform/machine/uart.h"
+#include "support/serial/serial_driver.h"
+#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/kit/terminal/recording_line.h"
+
+namespace {
+
+using kit::Caller;
+using kit::Exit;
+
+class RemoteConnectionTest : public supervision_test::SupervisionTest {
+ protected:
+  void SetUp() override {
+    SupervisionTest::SetUp();
+    serial::ResetSerialDriver();
+    Caller.PortSpeed = 2400;
+    Caller.ComPort = 1;
+    Caller.DataBits = 8;
+    Caller.DropFileType = "LOCAL";
+    Exit.ExitLine1 = "Bye";
+  }
+  void TearDown() override {
+    machine::DetachLines();
+    SupervisionTest::TearDown();
+  }
+
+  // Opens the port the way start-up does; the machine then samples the caller's modem lines.
+  static void Open(const std::string& irq = "", const std::string& address = "") {
+    kit::OpenCommPort(irq, address);
+    machine::StepTicks(2);
+  }
+
+  std::string Received() {
+    machine::StepTicks(4);
+    std::string got = std::move(line_.received);
+    line_.received.clear();
+    return got;
+  }
+  // The divisor latch and the line control value the port was programmed with.
+  static void Programmed(std::uint16_t base, int& divisor, int& lcr) {
+    lcr = machine::In(base + 3);
+    machine::Out(base + 3, static_cast<std::uint8_t>(lcr | 0x80));
+    divisor = machine::In(base) | machine::In(base + 1) << 8;
+    machine::Out(base + 3, static_cast<std::uint8_t>(lcr));
+  }
+
+  terminal_test::RecordingLine line_;
+};
+
+TEST_F(RemoteConnectionTest, OpensAtTheCallersRateAndFraming) {
+  const struct {
+    int speed, data_bits, locked, divisor, lcr;
+  } cases[] = {{2400, 8, 0, 48, 0x03},
+               {2400, 7, 0, 48, 0x1A},
+               {2400, 8, 57600, 2, 0x03},
+               {19200, 8, 0, 6, 0x03}};
+  for (const auto& c : cases) {
+    SetUp();
+    ASSERT_TRUE(machine::AttachComLine(1, &line_));
+    Caller.PortSpeed = c.speed;
+    Caller.DataBits = c.data_bits;
+    kit::Settings.LockedRate = c.locked;
+    kit::OpenCommPort("", "");
+    int divisor = 0, lcr = 0;
+    Programmed(0x3F8, divisor, lcr);
+    EXPECT_EQ(divisor, c.divisor) << c.speed << " locked " << c.locked;
+    EXPECT_EQ(lcr, c.lcr) << c.data_bits;
+    if (c.locked) {
+      EXPECT_EQ(Caller.PortSpeed, c.locked);
+    }
+    machine::DetachLines();
+  }
+}
+
+TEST_F(RemoteConnectionTest, IrqAndAddressMoveThePort) {
+  ASSERT_TRUE(machine::AttachLine(0x2F8, 5, &line_));
+  Open("IRQ=5", "ADDR=&H2F8");
+  kit::SendToCaller("moved");
+  EXPECT_EQ(Received(), "moved");
+}
+
+TEST_F(RemoteConnectionTest, EitherKeywordAloneChangesNothing) {
+  ASSERT_TRUE(machine::AttachLine(0x2F8, 5, &line_));
+  // COM1 stays at 3F8h, where there is no UART: the open fails.
+  EXPECT_EQ(ExitCodeOf([] { kit::OpenCommPort("IRQ=5", ""); }), 0);
+  EXPECT_TRUE(std::regex_search(Text(1) + Text(2), std::regex("Error -\\d+ opening comm port")));
+}
+
+TEST_F(RemoteConnectionTest, PortThatCannotOpenEndsWithoutWriteBack) {
+  // No UART at all behind COM1.
+  EXPECT_EQ(ExitCodeOf([] { kit::OpenCommPort("", ""); }), 0);
+  const int row = RowShowing(" opening comm port");
+  ASSERT_GT(row, 0);
+  EXPECT_TRUE(std::regex_match(Shown(row), std::regex("Error -\\d+ opening comm port")))
+      << Shown(row);
+  EXPECT_EQ(Attr(row, 1), 12);
+}
+
+TEST_F(RemoteConnectionTest, KeysAndTextBothWays) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  line_.Type("ab");
+  machine::StepTicks(2);
+  int count = 0;
+  kit::RemoteKeysWaiting(count);
+  EXPECT_EQ(count, 2);
+  std::string key = "old";
+  kit::ReadRemoteKey(key);
+  EXPECT_EQ(key, "a");
+  Exit.CarrierLost = 1;
+  kit::SendToCaller("hello");
+  EXPECT_EQ(Exit.CarrierLost, 0);
+  EXPECT_EQ(Received(), "hello");
+}
+
+TEST_F(RemoteConnectionTest, CallerTypesTheAnswer) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  line_.Type("hi\r");
+  int max_length = 77;
+  kit::InputLine(">", 0, max_length, 15);
+  EXPECT_EQ(kit::Input.Answer, "hi");
+  const std::string got = Received();
+  EXPECT_NE(got.find(">"), std::string::npos);
+  EXPECT_TRUE(got.ends_with("hi\r\n")) << got;
+}
+
+TEST_F(RemoteConnectionTest, LocalKeyWinsAndTheCallersWaits) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  line_.Type("r");
+  machine::StepTicks(2);
+  Type('l');
+  Type('\r', 0x1C);
+  int max_length = -1;
+  kit::InputLine("", 0, max_length, 14);
+  EXPECT_EQ(kit::Input.Answer, "l");
+  int count = 0;
+  kit::RemoteKeysWaiting(count);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(RemoteConnectionTest, CarrierLossEndsTheDoorInLocalMode) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  line_.status.dcd = false;
+  machine::StepTicks(3);
+  std::string key;
+  EXPECT_EQ(ExitCodeOf([&] { kit::ReadRemoteKey(key); }), 0);
+  EXPECT_EQ(Exit.CarrierLost, 1);
+  EXPECT_EQ(Caller.PortSpeed, 1);
+  const int row = RowShowing("Carrier Dropped...");
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(Attr(row, 1), 12);
+  EXPECT_EQ(Shown(row + 1), "Bye");  // the farewell still runs
+}
+
+TEST_F(RemoteConnectionTest, CarrierLossDuringAPause) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  At(2, [this] { line_.status.dcd = false; });
+  EXPECT_EQ(ExitCodeOf([] { kit::PauseSeconds(10); }), 0);
+  EXPECT_LT(Elapsed(), 10);
+  EXPECT_GT(RowShowing("Carrier Dropped..."), 0);
+}
+
+TEST_F(RemoteConnectionTest, CloseDoorReleasesThePort) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  const int mcr_open = machine::In(0x3FC);
+  EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
+  // The farewell reaches the caller before the port is let go.
+  EXPECT_EQ(Received(), "\x1b[1;32;40mBye\r\n\x1b[1;35;40m\r\n");
+  // The modem control lines are back as they were before the open.
+  EXPECT_NE(machine::In(0x3FC), mcr_open);
+}
+
+}  // namespace
