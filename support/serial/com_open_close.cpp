@@ -109,8 +109,9 @@ bool LeaveChain(int slot, int irq) {
 void Drain(PortBlock& b) {
   b.open_drain_ticks = 0;
   do {
-    machine::In(b.lsr_port);
-    machine::In(b.msr_port);
+    // Kept as the first sample: the carrier is known from the moment the port is open.
+    b.last_lsr = machine::In(b.lsr_port);
+    b.last_msr = machine::In(b.msr_port);
     machine::In(b.base);
   } while (!(machine::In(b.iir_port) & kIirNoInterrupt) && b.open_drain_ticks <= kOpenDrainTicks);
 }

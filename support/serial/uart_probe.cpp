@@ -5,6 +5,7 @@
 #include "platform/machine/timer_tick.h"
 #include "platform/machine/uart_registers.h"
 #include "support/serial/driver_state.h"
+#include "support/serial/port_service.h"
 #include "support/serial/port_table.h"
 #include "support/serial/serial_driver.h"
 
@@ -31,6 +32,7 @@ bool MouseAt(std::uint16_t base) {
   machine::In(base);
   machine::Out(mcr, kMcrDtr | kMcrRts);
   // Give it two ticks; the bound on reads keeps a stopped clock from hanging us.
+  machine::SetTicksWanted(true);
   const std::uint32_t start = machine::BiosTickCount();
   for (int reads = 0; reads < 100000 && machine::BiosTickCount() - start < 2; ++reads) {
     if (machine::In(static_cast<std::uint16_t>(base + kLsr)) & kLsrDataReady)
@@ -96,6 +98,7 @@ void ComDetectPorts(int answers[4], int& mouse_irq) {
     machine::Out(static_cast<std::uint16_t>(base + kIer), 0);
     machine::Out(static_cast<std::uint16_t>(base + kMcr), 0);
     if (MouseAt(base)) mouse_irq = IrqOf(base);
+    UpdateTickDemand();
     machine::Out(lcr, kLcrDlab);
     machine::Out(base, saved_dll);
     machine::Out(static_cast<std::uint16_t>(base + kDlm), saved_dlm);
