@@ -1,0 +1,28 @@
+// DORINFOn.DEF: any bytes, read and rewritten. The rewrite is 12 lines ended by CR LF, its
+// first five the board's own.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/startup/text_drop_files.h"
+#include "platform/dos/files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view file(reinterpret_cast<const char*>(data), size);
+  kit::CallerRecord caller;
+  caller.DataBits = 8;
+  kit::ParseDorInfo(file, caller);
+  if (!caller.FirstName.empty() &&
+      (caller.FirstName.back() == ' ' || caller.FirstName.back() == '\0'))
+    __builtin_trap();
+  if (caller.PortSpeed == 1 && caller.ComPort != 0) __builtin_trap();
+  const std::string written = kit::RewrittenDorInfo(file, caller, 7);
+  const std::vector<std::string> board = dos::SplitLines(file);
+  const std::vector<std::string> lines = dos::SplitLines(written);
+  if (lines.size() != 12 || written.substr(written.size() - 2) != "\r\n") __builtin_trap();
+  for (std::size_t n = 0; n < 5; ++n)
+    if (lines[n] != (n < board.size() ? board[n] : "")) __builtin_trap();
+  return 0;
+}
