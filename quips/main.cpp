@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 26; ++i) dos_options.drive_roots[i] = settings.drive_roots[i];
   dos::InstallDos(dos_options);
   host::OpenConsole(settings);
+  // Every way out restores the sysop's terminal; every wait of the door sleeps in the host.
+  dos::AddEndHook(host::CloseConsole);
+  dos::SetIdleWait(host::ConsoleIdleWait);
 
   std::string tail;
   for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);

@@ -66,9 +66,16 @@ void CallReader(const CommandKeywords& keywords) {
   const std::string& type = Caller.DropFileType;
   const std::string& irq = keywords.IrqOverride;
   const std::string& address = keywords.AddressOverride;
-  if (type.starts_with("LOCAL"))
+  if (type.starts_with("LOCAL")) {
+    // The caller of a local run is the person at the console; without one the questions could
+    // never be answered, nor a sysop's visit be led.
+    if (host::ConsoleHeadless()) {
+      host::PlainMessage("Local mode needs the sysop's console, but this door has no terminal!",
+                         kLightRed);
+      dos::EndProgram(0);
+    }
     LocalLogOn();
-  else if (type.starts_with("PCB12"))
+  } else if (type.starts_with("PCB12"))
     ReadPcb12(irq, address);
   else if (type == "PCB14")
     ReadPcb14(irq, address);

@@ -6,8 +6,6 @@
 #include "kit/startup/reader_steps.h"
 #include "kit/startup/text_helpers.h"
 #include "platform/dos/console_io.h"
-#include "platform/dos/program.h"
-#include "platform/host/console.h"
 
 namespace kit {
 
@@ -23,12 +21,6 @@ std::string Ask(const char* question, int colour) {
 }  // namespace
 
 void LocalLogOn() {
-  // The caller of a local run is the person at the console; without one the questions could
-  // never be answered, and a sysop visit could never be left.
-  if (host::ConsoleHeadless()) {
-    host::PlainMessage("Local mode needs the sysop's console, but this door has no terminal!", 12);
-    dos::EndProgram(0);
-  }
   const bool sysop = Caller.DropFileType == "LOCAL2";
 
   BeginReader();

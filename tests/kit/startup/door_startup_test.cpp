@@ -1,0 +1,206 @@
+#include "kit/startup/door_startup.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kit/startup/caller_record.h"
+#include "kit/startup/door_settings.h"
+#include "kit/startup/text_helpers.h"
+#include "kit/supervision/input_settings.h"
+#include "kit/terminal/output_state.h"
+#include "platform/dos/services.h"
+#include "platform/machine/machine.h"
+#include "support/video/window_driver.h"
+#include "tests/kit/startup/startup_fixture.h"
+
+namespace {
+
+using startup_test::StartUpTest;
+
+const char kConfiguration[] = "door.sys\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n";
+const std::string kExamples =
+    "Example: DOOR DOORCONF.CFG        (for local or remote use)\n"
+    "         DOOR DOORCONF.CFG LOCAL  (for local mode use)\n";
+
+using DoorStartUpTest = StartUpTest;
+
+TEST_F(DoorStartUpTest, UsageErrorsShowTheirTextAndEndWithZero) {
+  WriteFile("conf.cfg", kConfiguration);
+  const struct {
+    const char* tail;
+    std::string shown;
+  } cases[] = {
+      {"", "No configuration file given!\n" + kExamples},
+      {"    ", "No configuration file given!\n" + kExamples},
+      {"\rconf.cfg", "No configuration file given!\n" + kExamples},
+      {"LOCAL", "Must still include a configuration file for local mode use!\n" + kExamples},
+      {"local conf.cfg",
+       "Must still include a configuration file for local mode use!\n" + kExamples},
+      {"missing.cfg local", "Configuration file ( MISSING.CFG ) not found!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    kit::Caller = {};
+    EXPECT_EQ(StartUp(c.tail), 0);
+    EXPECT_EQ(messages_, c.shown);
+    // Nothing was read.
+    EXPECT_EQ(kit::Caller.BoardName, "");
+  }
+}
+
+TEST_F(DoorStartUpTest, UnusableConfigurationFilesAreNamedAndEndWithZero) {
+  WriteFile("short.cfg", "DOOR.SYS\r\nBoard\r\nPat\r\n");
+  WriteFile("empty.cfg", "");
+  std::filesystem::create_directory(directory_ + "/folder.cfg");
+  ASSERT_EQ(mkfifo((directory_ + "/pipe.cfg").c_str(), 0600), 0);
+  const struct {
+    const char* tail;
+    const char* shown;
+  } cases[] = {
+      {"short.cfg", "Configuration file ( SHORT.CFG ) has fewer than four lines!\n"},
+      {"empty.cfg local", "Configuration file ( EMPTY.CFG ) has fewer than four lines!\n"},
+      {"folder.cfg", "Configuration file ( FOLDER.CFG ) could not be read!\n"},
+      // Nobody writes into the pipe: the read must not wait for that.
+      {"pipe.cfg", "Configuration file ( PIPE.CFG ) could not be read!\n"},
+      // The directory search answers "path not found" as found; the read does not.
+      {"nodir\\conf.cfg", "Configuration file ( NODIR\\CONF.CFG ) not found!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    kit::Caller = {};
+    EXPECT_EQ(StartUp(c.tail), 0);
+    EXPECT_EQ(messages_, c.shown);
+    EXPECT_EQ(kit::Caller.DropFilePath, "");
+  }
+}
+
+TEST_F(DoorStartUpTest, UnreadableFileIsNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  WriteFile("locked.cfg", kConfiguration);
+  std::filesystem::permissions(directory_ + "/locked.cfg", std::filesystem::perms::none);
+  EXPECT_EQ(StartUp("locked.cfg"), 0);
+  EXPECT_EQ(messages_, "Configuration file ( LOCKED.CFG ) could not be read!\n");
+}
+
+TEST_F(DoorStartUpTest, UnmappedDriveIsNamed) {
+  EXPECT_EQ(StartUp("q:\\conf.cfg"), 0);
+  EXPECT_EQ(messages_,
+            "Drive Q: is not mapped; set TQ_DRIVE_Q to the directory that stands for it.\n");
+}
+
+// The type is decided before the reader runs; the reader then ends the program on the missing
+// drop file (or, for the local types, on the missing console), which is all these cases need.
+TEST_F(DoorStartUpTest, DropFileTypeFromPathAndKeywords) {
+  ReinstallDos(false, directory_);
+  const struct {
+    const char* first_line;
+    const char* tail;
+    const char* type;
+  } cases[] = {
+      {"C:\\BBS\\DOOR.SYS", "conf.cfg", "DOORSYS"},
+      {"C:\\BBS\\DOOR.SYS", "conf.cfg rbbs", "RBBS"},
+      {"C:\\DORINFO\\DOOR.SYS", "conf.cfg", "RBBS"},
+      {"C:\\BBS\\USERS.DAT", "conf.cfg", "PCB14"},
+      {"c:\\pcb\\pcboard.sys", "conf.cfg", "PCB14"},
+      {"C:\\WC\\CALLINFO.BBS", "conf.cfg", "WILDCAT"},
+      {"C:\\BBS\\DOOR.SYS", "CONF.CFG DOORSYS WILDCAT", "WILDCAT"},
+      {"C:\\BBS\\DOOR.SYS", "CONF.CFG WILDCAT DOORSYS", "WILDCAT"},
+      {"C:\\BBS\\DOOR.SYS", "conf.cfg pcb121", "PCB121"},
+      {"C:\\BBS\\DOOR.SYS", "conf.cfg     local", "LOCAL"},
+      {"C:\\BBS\\DOOR.SYS", "conf.cfg sysop", "LOCAL2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first_line) + " / " + c.tail);
+    kit::Caller = {};
+    WriteFile("conf.cfg", std::string(c.first_line) + "\r\nBoard\r\nPat\r\nSysop\r\n");
+    EXPECT_EQ(StartUp(c.tail), 0);
+    EXPECT_EQ(kit::Caller.DropFileType, c.type);
+    EXPECT_EQ(kit::Caller.DropFilePath, kit::UpperCase(c.first_line));
+  }
+}
+
+TEST_F(DoorStartUpTest, LocalRunsNeedTheConsole) {
+  WriteFile("conf.cfg", kConfiguration);
+  for (const char* tail : {"conf.cfg local", "conf.cfg sysop"}) {
+    SCOPED_TRACE(tail);
+    EXPECT_EQ(StartUp(tail), 0);
+    EXPECT_EQ(messages_, "Local mode needs the sysop's console, but this door has no terminal!\n");
+    EXPECT_EQ(kit::Caller.UserName, "");
+  }
+}
+
+TEST_F(DoorStartUpTest, ConfigurationLinesAndKitDefaults) {
+  WriteFile("conf.cfg", kConfiguration);
+  clock_.Set(9, 41, 59);
+  StartUp("conf.cfg LOCKED:38400 IRQ=5");
+  EXPECT_EQ(kit::Caller.DropFilePath, "DOOR.SYS");
+  EXPECT_EQ(kit::Caller.BoardName, "Quorvane Test Board");
+  EXPECT_EQ(kit::Caller.SysopFirstName, "Pat");
+  EXPECT_EQ(kit::Caller.SysopLastName, "Sysop");
+  EXPECT_EQ(kit::Settings.LockedRate, 38400);
+  EXPECT_EQ(kit::Settings.VideoSegment, 0xB800);
+  EXPECT_EQ(kit::Settings.NetworkMode, 0);
+  EXPECT_EQ(kit::Caller.CallTime.str(), "09:41");
+  EXPECT_EQ(kit::Input.InputColour, 11);
+  EXPECT_EQ(kit::Input.EchoMask, "");
+  EXPECT_EQ(kit::Input.KeyboardTimeout, 300);
+  ASSERT_EQ(kit::Input.AllowedKeys.size(), 255u);
+  for (int i = 0; i < 255; ++i)
+    EXPECT_EQ(static_cast<unsigned char>(kit::Input.AllowedKeys[i]), i + 1);
+  EXPECT_EQ(kit::Input.AllKeys, kit::Input.AllowedKeys);
+  EXPECT_EQ(kit::Output.CurrentWindow, 1);
+  // Both windows exist: the status area is the last two rows.
+  int row = 0, column = 0, error = 0;
+  video::GetCursor(2, row, column, error);
+  EXPECT_EQ(error, video::kOk);
+  video::SetCursor(2, 2, 80, error);
+  EXPECT_EQ(error, video::kOk);
+  video::GetCursor(1, row, column, error);
+  EXPECT_EQ(error, video::kOk);
+}
+
+TEST_F(DoorStartUpTest, SharingMeansNetworkModeAndItsRetrySetting) {
+  WriteFile("conf.cfg", kConfiguration);
+  StartUp("conf.cfg");
+  EXPECT_EQ(kit::Settings.NetworkMode, 0);
+  EXPECT_EQ(dos::CurrentShareRetry().retries, 3);
+
+  StartUp("conf.cfg network");
+  EXPECT_EQ(kit::Settings.NetworkMode, 1);
+  EXPECT_EQ(dos::CurrentShareRetry().retries, 3);
+
+  ReinstallDos(true);
+  StartUp("conf.cfg");
+  EXPECT_EQ(kit::Settings.NetworkMode, 1);
+  EXPECT_EQ(dos::CurrentShareRetry().retries, 5);
+  EXPECT_EQ(dos::CurrentShareRetry().delay, 2);
+}
+
+TEST_F(DoorStartUpTest, MonochromeAdapterMovesTheVideoSegment) {
+  machine::PowerOn({.monochrome = true});
+  dos::InstallDos();
+  WriteFile("conf.cfg", kConfiguration);
+  StartUp("conf.cfg");
+  EXPECT_EQ(kit::Settings.VideoSegment, 0xB000);
+}
+
+TEST_F(DoorStartUpTest, FileExistsFindsFilesAndFoldersButNotMissingNames) {
+  WriteFile("here.cfg", "x");
+  std::filesystem::create_directory(directory_ + "/folder");
+  int result = 0;
+  kit::FileExists("HERE.CFG", result);
+  EXPECT_EQ(result, -1);
+  kit::FileExists("FOLDER", result);
+  EXPECT_EQ(result, -1);
+  kit::FileExists("MISSING.CFG", result);
+  EXPECT_EQ(result, 0);
+  // DOS answers "path not found" for a missing folder, and only 2 and 18 mean absent.
+  kit::FileExists("NODIR\\X.CFG", result);
+  EXPECT_EQ(result, -1);
+}
+
+}  // namespace
