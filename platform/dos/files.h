@@ -19,8 +19,11 @@ enum class DosError {
 };
 
 // A DOS path resolved on the host. Backslashes separate components; a drive letter maps to the
-// directory in TQ_DRIVE_<letter>; each existing component is matched case-insensitively, so
-// DOOR.SYS finds door.sys. Components that do not exist keep the name as given.
+// directory in TQ_DRIVE_<letter> ("C:NAME" and "C:\NAME" alike, as the drive's current
+// directory is its root, and ".." cannot leave it); a path without a drive is a host path.
+// Each existing component is matched case-insensitively, so DOOR.SYS finds door.sys, the exact
+// spelling winning among names that differ only in case. Components that do not exist keep the
+// name as given.
 struct HostPath {
   DosError error = DosError::kNone;
   std::string path;     // host path when error is kNone
@@ -28,7 +31,8 @@ struct HostPath {
 };
 HostPath ResolvePath(std::string_view dos_path);
 
-// Reads at most max_bytes of a file. A directory answers kAccessDenied, as DOS does.
+// Reads at most max_bytes of a file. A directory answers kAccessDenied, as DOS does; so do a
+// pipe or a device, which could otherwise stall the read.
 DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max_bytes = 1 << 20);
 
 // Splits text into lines ended by CR LF, LF or CR; a last line without an end still counts.
@@ -43,7 +47,8 @@ DosError AppendFile(std::string_view dos_path, std::string_view bytes);
 
 DosError DeleteFile(std::string_view dos_path);
 
-// Holds a POSIX record lock on a whole file (created empty when missing) for its lifetime;
+// Holds a POSIX record lock (an open-file lock, so closing other descriptors of the file does not
+// drop it) on a whole file (created empty when missing) for its lifetime;
 // other nodes of the board that lock the same file wait. The file itself is read and written
 // with the functions above while the lock is held.
 class FileLock {

@@ -1,5 +1,6 @@
 #include "platform/dos/keyboard.h"
 
+#include "platform/dos/hang_up.h"
 #include "platform/host/console.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/cpu.h"
@@ -8,6 +9,7 @@ namespace dos {
 
 std::string InKey() {
   host::PollConsoleKeys();
+  CheckHangUp();
   machine::Regs regs;
   regs.set_ah(0x01);
   machine::Int(machine::kIntKeyboard, regs);

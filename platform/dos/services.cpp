@@ -4,6 +4,7 @@
 
 #include "platform/dos/clock.h"
 #include "platform/dos/find_first.h"
+#include "platform/dos/hang_up.h"
 #include "platform/dos/program.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/memory.h"
@@ -200,6 +201,7 @@ ShareRetry CurrentShareRetry() { return share_retry; }
 void Idle() {
   machine::Regs regs;
   machine::Int(0x28, regs);
+  CheckHangUp();
 }
 
 void SetIdleWait(IdleWait wait) { idle_wait = wait; }
