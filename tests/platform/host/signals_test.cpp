@@ -1,0 +1,64 @@
+#include "platform/host/signals.h"
+
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
+#include "platform/host/console.h"
+#include "platform/host/event_wait.h"
+#include "platform/machine/machine.h"
+#include "tests/platform/host/pty_console.h"
+
+namespace {
+
+using host_testing::PtyConsoleTest;
+
+TEST(Signals, FirstSignalIsNotedAndWakesTheWait) {
+  host::InstallSignalHandlers();
+  host::ResetSignals();
+  EXPECT_EQ(host::PendingSignal(), 0);
+  raise(SIGTERM);
+  EXPECT_EQ(host::PendingSignal(), SIGTERM);
+  EXPECT_TRUE(host::WaitForEvent(std::chrono::seconds(5)));
+  EXPECT_EQ(host::TakePendingSignal(), SIGTERM);
+  EXPECT_EQ(host::PendingSignal(), 0);
+  host::ResetSignals();
+}
+
+class SecondSignalTest : public PtyConsoleTest {};
+
+TEST_F(SecondSignalTest, RestoresTheTerminalAndLeaves) {
+  termios before{};
+  tcgetattr(slave_, &before);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    host::ResetSignals();
+    machine::PowerOn();
+    settings_.console = slave_path_;
+    host::OpenConsole(settings_);  // the parent reads what it sends
+    raise(SIGHUP);
+    if (host::PendingSignal() != SIGHUP) _exit(3);
+    raise(SIGINT);
+    _exit(4);  // the second signal should not come back
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string bytes = Drain();
+  EXPECT_NE(bytes.find("\x1b[?1049h"), std::string::npos);  // the console had the screen
+  const std::string tail = bytes.substr(bytes.rfind("\x1b[?1049h"));
+  EXPECT_NE(tail.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
+  termios after{};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+}  // namespace
