@@ -48,13 +48,9 @@ bool Matches(std::string_view pattern, std::string_view name) {
 bool Describe(const std::string& path, std::string_view name, FoundFile& found) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) {
-    found.attribute = kAttributeDirectory;
-  } else if (S_ISREG(st.st_mode)) {
-    found.attribute = kAttributeArchive;
-  } else {
-    return false;  // pipes, sockets and devices have no place in a DOS directory
-  }
+  // Pipes, sockets and devices show as files, so that a sysop who names one learns that it
+  // cannot be read rather than that it is not there.
+  found.attribute = S_ISDIR(st.st_mode) ? kAttributeDirectory : kAttributeArchive;
   if ((st.st_mode & S_IWUSR) == 0) found.attribute |= kAttributeReadOnly;
   if (!name.empty() && name[0] == '.') found.attribute |= kAttributeHidden;
   tm local{};
@@ -64,7 +60,9 @@ bool Describe(const std::string& path, std::string_view name, FoundFile& found) 
       static_cast<std::uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
   found.time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 |
                                           std::min(local.tm_sec, 59) / 2);
-  found.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
+  found.size = !S_ISREG(st.st_mode)      ? 0
+               : st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
+                                         : static_cast<std::uint32_t>(st.st_size);
   found.name.clear();
   for (const char c : name.substr(0, 12)) found.name += UpperAscii(c);
   return true;

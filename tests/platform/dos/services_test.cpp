@@ -1,6 +1,7 @@
 #include "platform/dos/services.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -223,6 +224,7 @@ TEST_F(FindFirstTest, AnswersAsDosDoes) {
   MakeFile("bbs/notes.txt", "x");
   MakeFile("bbs/readme", "x");
   MakeFile("bbs/sub/inner.dat", "x");
+  ASSERT_EQ(mkfifo((root_ + "/bbs/pipe").c_str(), 0600), 0);
   struct Case {
     const char* name;
     std::uint16_t attributes;
@@ -236,7 +238,8 @@ TEST_F(FindFirstTest, AnswersAsDosDoes) {
       {"C:\\BBS\\D??R.*", 0x3F, 0, "DOOR.SYS"},
       {"C:\\BBS\\README.*", 0x3F, 0, "README"},
       {"C:\\BBS\\SUB", 0x10, 0, "SUB"},
-      {"C:\\BBS\\SUB", 0x00, 2, ""},  // a directory needs its attribute bit
+      {"C:\\BBS\\SUB", 0x00, 2, ""},       // a directory needs its attribute bit
+      {"C:\\BBS\\PIPE", 0x00, 0, "PIPE"},  // found, so that reading it can say why it fails
       {"C:\\BBS\\PCBOARD.SYS", 0x3F, 2, ""},
       {"C:\\BBS\\*.BBS", 0x3F, 18, ""},
       {"C:\\NOWHERE\\DOOR.SYS", 0x3F, 3, ""},
