@@ -1,6 +1,6 @@
-#include "support/dos/dos_helpers.h"
-
 #include <algorithm>
+
+#include "support/dos/dos_helpers.h"
 
 namespace dosutil {
 
