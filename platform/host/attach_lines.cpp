@@ -1,0 +1,135 @@
+#include "platform/host/attach_lines.h"
+
+#include <memory>
+
+#include "platform/host/line_paced.h"
+#include "platform/host/line_setting.h"
+#include "platform/host/line_socket.h"
+#include "platform/host/line_stdio.h"
+#include "platform/host/line_telnet.h"
+#include "platform/host/line_tty.h"
+#include "platform/host/line_waiter.h"
+#include "platform/machine/machine_thread.h"
+#include "platform/machine/uart.h"
+
+namespace host {
+
+namespace {
+
+// The lines behind COM1-COM4, owned here for the life of the program.
+struct AttachedLines {
+  std::unique_ptr<machine::Line> lines[4];
+  ListenLine* listeners[4] = {};
+  std::string problems[4];
+};
+
+AttachedLines attached;
+
+std::unique_ptr<machine::Line> BuildLine(const LineSetting& setting, ListenLine*& listener,
+                                         std::string& error) {
+  std::unique_ptr<machine::Line> line;
+  switch (setting.kind) {
+    case LineKind::kDevice:
+      line = OpenTtyLine(setting.path, error);
+      break;
+    case LineKind::kStdio:
+      line = std::make_unique<StdioLine>();
+      break;
+    case LineKind::kDescriptor:
+      line = OpenDescriptorLine(setting.descriptor, error);
+      break;
+    case LineKind::kConnect:
+      line = OpenConnectLine(setting.host, setting.port, error);
+      break;
+    case LineKind::kListen: {
+      auto listen = OpenListenLine(setting.host, setting.port, error);
+      listener = listen.get();
+      line = std::move(listen);
+      break;
+    }
+  }
+  if (!line) return nullptr;
+  if (setting.telnet) line = std::make_unique<TelnetLine>(std::move(line));
+  if (setting.paced) line = std::make_unique<PacedLine>(std::move(line));
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> AttachLines(const HostSettings& settings) {
+  machine::SetWaiter(&ProgramLineWaiter());
+  std::vector<std::string> messages;
+  bool stdio_taken = false;
+  for (int i = 0; i < 4; ++i) {
+    const int com = i + 1;
+    const std::string& value = settings.com_lines[i];
+    if (value.empty()) continue;
+    LineSetting setting;
+    std::string error;
+    std::unique_ptr<machine::Line> line;
+    ListenLine* listener = nullptr;
+    if (ParseLineSetting(value, setting, error)) {
+      if (setting.kind == LineKind::kStdio && stdio_taken) {
+        error = "standard input and output already stand behind another COM port";
+      } else {
+        line = BuildLine(setting, listener, error);
+        stdio_taken |= setting.kind == LineKind::kStdio && line;
+      }
+    }
+    if (line && !machine::AttachComLine(com, line.get())) {
+      error = "the ports of COM" + std::to_string(com) + " are already in use";
+      line.reset();
+    }
+    if (!line) {
+      attached.problems[i] = SettingText(com, value) + " : " + error;
+      messages.push_back(attached.problems[i]);
+      continue;
+    }
+    attached.lines[i] = std::move(line);
+    attached.listeners[i] = listener;
+    attached.problems[i].clear();
+  }
+  return messages;
+}
+
+bool WaitForCallers() {
+  for (ListenLine* listener : attached.listeners)
+    if (listener && !listener->WaitForCaller()) return false;
+  return true;
+}
+
+std::vector<std::string> CallerWaitNotices() {
+  std::vector<std::string> notices;
+  for (int i = 0; i < 4; ++i) {
+    ListenLine* listener = attached.listeners[i];
+    if (listener && !listener->TryAccept())
+      notices.push_back("Waiting for a caller on " + listener->ListeningAddress() + " (COM" +
+                        std::to_string(i + 1) + ")");
+  }
+  return notices;
+}
+
+std::string LineProblem(int com) {
+  if (com < 1 || com > 4) return "";
+  if (attached.lines[com - 1]) return "";
+  if (!attached.problems[com - 1].empty()) return attached.problems[com - 1];
+  return NoLineMessage(com);
+}
+
+std::string NoLineMessage(int com) {
+  const std::string n = std::to_string(com);
+  return "No line is attached to COM" + n + "; set TQ_COM" + n +
+         " (a device, stdio, fd:N, tcp:HOST:PORT or listen:HOST:PORT).";
+}
+
+void CloseLines() {
+  machine::StopMachineThread();
+  machine::DetachLines();
+  for (int i = 0; i < 4; ++i) {
+    attached.lines[i].reset();
+    attached.listeners[i] = nullptr;
+    attached.problems[i].clear();
+  }
+}
+
+}  // namespace host

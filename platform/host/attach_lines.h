@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/settings.h"
+
+namespace host {
+
+// Builds the line each TQ_COMn names and attaches it to the UART at that COM port. A line
+// that cannot be set up leaves its port without a UART (ComOpen then answers -9) and gives a
+// message naming the setting: "TQ_COM1=tcp:127.0.0.1:9 : connection refused". Returns those
+// messages, one for each port that failed. It also makes the machine thread sleep on the lines'
+// descriptors. Call after machine::PowerOn, before the machine thread starts.
+std::vector<std::string> AttachLines(const HostSettings& settings);
+
+// Waits until every listen: line has its caller. Returns false when a signal interrupted.
+bool WaitForCallers();
+
+// Where the listen: lines wait, for the sysop: "Waiting for a caller on 127.0.0.1:2323 (COM1)".
+std::vector<std::string> CallerWaitNotices();
+
+// Why COM port `com` (1-4) has no line: the set-up message when its line failed, else the line
+// to show after "Error -9 opening comm port" when no setting names one. Empty when a line is
+// attached.
+std::string LineProblem(int com);
+
+// The line naming the setting to give for a COM port with no line behind it.
+std::string NoLineMessage(int com);
+
+// Stops the machine thread, takes the lines off the UARTs and closes them, giving inherited
+// descriptors and terminals back as they were found. Harmless when nothing is attached.
+void CloseLines();
+
+}  // namespace host

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// What one TQ_COMn value asks for, before anything is opened.
+enum class LineKind {
+  kDevice,      // a tty device path: a serial port or a pty
+  kStdio,       // the caller on standard input and output
+  kDescriptor,  // fd:N, an inherited socket
+  kConnect,     // tcp:HOST:PORT, connect out
+  kListen,      // listen:HOST:PORT, wait for one caller
+};
+
+struct LineSetting {
+  LineKind kind = LineKind::kStdio;
+  std::string path;     // kDevice
+  int descriptor = -1;  // kDescriptor
+  std::string host;     // kConnect, kListen
+  std::string port;     // kConnect, kListen: a number or a service name
+  bool telnet = false;  // ",telnet": the telnet protocol over a socket line
+  bool paced = false;   // ",paced": output at the programmed rate
+};
+
+// Reads a TQ_COMn value. On failure returns false with `error` saying what is wrong with it
+// (without the variable's name; the caller puts that in front).
+bool ParseLineSetting(std::string_view value, LineSetting& setting, std::string& error);
+
+// The text a message about COM port `com` begins with: "TQ_COM1=tcp:127.0.0.1:9".
+std::string SettingText(int com, std::string_view value);
+
+}  // namespace host

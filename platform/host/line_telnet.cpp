@@ -1,0 +1,152 @@
+#include "platform/host/line_telnet.h"
+
+#include <libtelnet.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/machine/uart_registers.h"
+
+namespace host {
+
+namespace {
+
+// What we take on: we echo (the door echoes what the caller types), no go-aheads, and 8-bit
+// data both ways so code page 437 and FFh pass.
+constexpr telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+}  // namespace
+
+TelnetLine::TelnetLine(std::unique_ptr<machine::Line> socket)
+    : socket_(std::move(socket)), telnet_(telnet_init(kOptions, OnEvent, 0, this)) {}
+
+TelnetLine::~TelnetLine() { telnet_free(telnet_); }
+
+void TelnetLine::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
+  auto& line = *static_cast<TelnetLine*>(self);
+  switch (event->type) {
+    case TELNET_EV_DATA:
+      line.Data(event->data.buffer, event->data.size);
+      break;
+    case TELNET_EV_SEND:
+      line.output_.insert(line.output_.end(), event->data.buffer,
+                          event->data.buffer + event->data.size);
+      break;
+    case TELNET_EV_IAC:
+      if (event->iac.cmd == TELNET_BREAK) line.errors_ |= uart::kLsrBreak;
+      break;
+    default:
+      // Negotiation answers go out through SEND events; warnings about a confused peer are
+      // its own business.
+      break;
+  }
+}
+
+void TelnetLine::Data(const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    // A caller's Enter is CR LF or CR NUL on the wire; the door expects the CR alone.
+    if (after_cr_ && (b == '\n' || b == 0)) {
+      after_cr_ = false;
+      continue;
+    }
+    after_cr_ = b == '\r';
+    input_.push_back(b);
+  }
+}
+
+void TelnetLine::StartIfConnected() {
+  if (started_ || !socket_->Status().dcd) return;
+  started_ = true;
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+  PushOut();
+}
+
+void TelnetLine::PushOut() {
+  while (output_sent_ < output_.size()) {
+    const std::span<const std::uint8_t> waiting(output_.data() + output_sent_,
+                                                output_.size() - output_sent_);
+    const std::size_t taken = socket_->Send(waiting);
+    output_sent_ += taken;
+    if (taken < waiting.size()) break;
+  }
+  if (output_sent_ == output_.size()) {
+    output_.clear();
+    output_sent_ = 0;
+  }
+}
+
+std::size_t TelnetLine::Receive(std::span<std::uint8_t> into) {
+  StartIfConnected();
+  std::size_t n = 0;
+  while (n < into.size()) {
+    if (input_read_ == input_.size()) {
+      input_.clear();
+      input_read_ = 0;
+      // Never more from the socket than fits: the protocol only ever shrinks it.
+      std::array<std::uint8_t, 4096> raw;
+      const std::size_t got =
+          socket_->Receive(std::span(raw).first(std::min(raw.size(), into.size() - n)));
+      if (got == 0) break;
+      telnet_recv(telnet_, reinterpret_cast<const char*>(raw.data()), got);
+      continue;
+    }
+    const std::size_t take = std::min(into.size() - n, input_.size() - input_read_);
+    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(input_read_), take,
+                into.begin() + static_cast<std::ptrdiff_t>(n));
+    input_read_ += take;
+    n += take;
+  }
+  PushOut();  // answers to the caller's negotiation
+  return n;
+}
+
+std::size_t TelnetLine::Send(std::span<const std::uint8_t> bytes) {
+  StartIfConnected();
+  if (!started_) return socket_->Send(bytes);
+  PushOut();
+  const std::size_t waiting = output_.size() - output_sent_;
+  if (waiting >= kOutputLimit) return 0;
+  const std::size_t n = std::min(bytes.size(), kOutputLimit - waiting);
+  telnet_send(telnet_, reinterpret_cast<const char*>(bytes.data()), n);
+  PushOut();
+  return n;
+}
+
+void TelnetLine::Flush() {
+  PushOut();
+  socket_->Flush();
+}
+
+std::uint8_t TelnetLine::TakeLineErrors() {
+  const std::uint8_t e = errors_;
+  errors_ = 0;
+  return e | socket_->TakeLineErrors();
+}
+
+machine::ModemStatus TelnetLine::Status() {
+  StartIfConnected();
+  return socket_->Status();
+}
+
+void TelnetLine::SetModemControl(machine::ModemControl control) {
+  socket_->SetModemControl(control);
+}
+void TelnetLine::SetFraming(machine::Framing framing) { socket_->SetFraming(framing); }
+int TelnetLine::InputDescriptor() const { return socket_->InputDescriptor(); }
+int TelnetLine::OutputDescriptor() const { return socket_->OutputDescriptor(); }
+bool TelnetLine::WantsWritable() const {
+  return output_sent_ < output_.size() || socket_->WantsWritable();
+}
+std::optional<machine::MonoTime> TelnetLine::Deadline() const { return socket_->Deadline(); }
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/machine/line.h"
+
+// libtelnet's types; its header wants <cstddef> before it, so only line_telnet.cpp includes it.
+struct telnet_t;
+union telnet_event_t;
+
+namespace host {
+
+// The telnet protocol over a socket line. Byte FFh is escaped both ways; we offer to echo and
+// to suppress go-ahead, and ask for binary both ways; CR NUL and CR LF from the caller arrive
+// as CR; a telnet BREAK arrives as a break on the line. The negotiation goes out as soon as
+// the socket has a caller.
+class TelnetLine : public machine::Line {
+ public:
+  explicit TelnetLine(std::unique_ptr<machine::Line> socket);
+  ~TelnetLine() override;
+  TelnetLine(const TelnetLine&) = delete;
+  TelnetLine& operator=(const TelnetLine&) = delete;
+
+  std::size_t Receive(std::span<std::uint8_t> into) override;
+  std::size_t Send(std::span<const std::uint8_t> bytes) override;
+  void Flush() override;
+  std::uint8_t TakeLineErrors() override;
+  machine::ModemStatus Status() override;
+  void SetModemControl(machine::ModemControl control) override;
+  void SetFraming(machine::Framing framing) override;
+  int InputDescriptor() const override;
+  int OutputDescriptor() const override;
+  bool WantsWritable() const override;
+  std::optional<machine::MonoTime> Deadline() const override;
+
+  // Protocol bytes waiting for the socket beyond this make Send take nothing more.
+  static constexpr std::size_t kOutputLimit = 4096;
+
+ private:
+  static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+  void Data(const char* bytes, std::size_t size);
+  // Starts the protocol once the socket has a caller.
+  void StartIfConnected();
+  // Moves protocol bytes to the socket as far as it takes them.
+  void PushOut();
+
+  std::unique_ptr<machine::Line> socket_;
+  telnet_t* telnet_ = nullptr;
+  bool started_ = false;
+  bool after_cr_ = false;            // the caller's last data byte was CR
+  std::vector<std::uint8_t> input_;  // the caller's bytes, protocol removed
+  std::size_t input_read_ = 0;
+  std::vector<std::uint8_t> output_;  // protocol bytes for the socket
+  std::size_t output_sent_ = 0;
+  std::uint8_t errors_ = 0;
+};
+
+}  // namespace host

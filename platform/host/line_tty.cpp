@@ -1,0 +1,135 @@
+#include "platform/host/line_tty.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/host/line_socket.h"
+
+namespace host {
+
+namespace {
+
+struct SpeedEntry {
+  unsigned rate;
+  speed_t speed;
+};
+
+constexpr SpeedEntry kSpeeds[] = {
+    {50, B50},       {75, B75},         {110, B110},   {134, B134},     {150, B150},
+    {200, B200},     {300, B300},       {600, B600},   {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600}, {19200, B19200}, {38400, B38400},
+    {57600, B57600}, {115200, B115200},
+};
+
+// Modem lines a serial port changes without making its descriptor readable are looked at this
+// often while the machine sleeps; a carrier drop hangs the device up and wakes it at once.
+constexpr auto kModemLinePoll = std::chrono::seconds(1);
+
+}  // namespace
+
+speed_t NearestSpeed(unsigned bits_per_second) {
+  const SpeedEntry* best = &kSpeeds[0];
+  for (const SpeedEntry& e : kSpeeds) {
+    const long d = std::labs(static_cast<long>(e.rate) - static_cast<long>(bits_per_second));
+    const long bd = std::labs(static_cast<long>(best->rate) - static_cast<long>(bits_per_second));
+    if (d < bd) best = &e;
+  }
+  return best->speed;
+}
+
+TtyLine::TtyLine(int descriptor, const termios& found) : descriptor_(descriptor), found_(found) {
+  int bits = 0;
+  modem_lines_ = ioctl(descriptor, TIOCMGET, &bits) == 0;
+  SetDescriptors(descriptor, descriptor, false);
+}
+
+TtyLine::~TtyLine() {
+  tcsetattr(descriptor_, TCSANOW, &found_);
+  close(descriptor_);
+}
+
+machine::ModemStatus TtyLine::Status() {
+  const machine::ModemStatus stream = StreamLine::Status();
+  if (!modem_lines_ || HungUp()) return stream;
+  int bits = 0;
+  if (ioctl(descriptor_, TIOCMGET, &bits) != 0) return stream;
+  const machine::ModemStatus status{.dcd = (bits & TIOCM_CAR) != 0,
+                                    .cts = (bits & TIOCM_CTS) != 0,
+                                    .dsr = (bits & TIOCM_DSR) != 0,
+                                    .ri = (bits & TIOCM_RNG) != 0};
+  if (status.dcd && !carrier_watched_) {
+    // From now on the device hangs up when the carrier drops, which the machine thread sees on
+    // the descriptor straight away.
+    termios modes{};
+    if (tcgetattr(descriptor_, &modes) == 0) {
+      modes.c_cflag &= ~CLOCAL;
+      tcsetattr(descriptor_, TCSANOW, &modes);
+    }
+    carrier_watched_ = true;
+  }
+  return status;
+}
+
+void TtyLine::SetModemControl(machine::ModemControl control) {
+  // A pty has no modem lines to drive; the calls fail there, harmlessly.
+  const int dtr = TIOCM_DTR, rts = TIOCM_RTS;
+  ioctl(descriptor_, control.dtr ? TIOCMBIS : TIOCMBIC, &dtr);
+  ioctl(descriptor_, control.rts ? TIOCMBIS : TIOCMBIC, &rts);
+}
+
+void TtyLine::SetFraming(machine::Framing framing) {
+  termios modes{};
+  if (tcgetattr(descriptor_, &modes) != 0) return;
+  if (framing.divisor != 0) cfsetspeed(&modes, NearestSpeed(framing.BitsPerSecond()));
+  constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+  modes.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+  modes.c_cflag |= kSizes[framing.DataBits() - 5];
+  if (framing.StopBits() == 2) modes.c_cflag |= CSTOPB;
+  if (framing.ParityOn()) {
+    modes.c_cflag |= PARENB;
+    // Stick parity: odd's bit gives mark (always 1), even's gives space, as on the 8250.
+    if (!framing.EvenParity()) modes.c_cflag |= PARODD;
+    if (framing.StickParity()) modes.c_cflag |= CMSPAR;
+  }
+  tcsetattr(descriptor_, TCSANOW, &modes);
+}
+
+std::optional<machine::MonoTime> TtyLine::Deadline() const {
+  if (!modem_lines_ || HungUp()) return std::nullopt;
+  return std::chrono::steady_clock::now() + kModemLinePoll;
+}
+
+std::unique_ptr<TtyLine> OpenTtyLine(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrorText(errno);
+    return nullptr;
+  }
+  termios found{};
+  if (tcgetattr(fd, &found) != 0) {
+    error = "not a terminal device";
+    close(fd);
+    return nullptr;
+  }
+  termios raw = found;
+  cfmakeraw(&raw);
+  // CLOCAL: the port works before and without a carrier; Status watches it instead. No HUPCL
+  // while the door has the device: closing it must not hang up the board's call.
+  raw.c_cflag |= CLOCAL | CREAD;
+  raw.c_cflag &= ~(HUPCL | CRTSCTS);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    error = ErrorText(errno);
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TtyLine>(fd, found);
+}
+
+}  // namespace host

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/host/line_stream.h"
+
+namespace host {
+
+// A terminal device: a serial port or a pty. The programmed divisor and line control become
+// the device's speed and framing, DTR and RTS follow the MCR, and the modem lines come from
+// the device. A pty has no modem lines: there DCD and DSR hold until the far side hangs up,
+// and CTS shows whether the pty takes more.
+class TtyLine : public StreamLine {
+ public:
+  TtyLine(int descriptor, const termios& found);
+  ~TtyLine() override;
+  TtyLine(const TtyLine&) = delete;
+  TtyLine& operator=(const TtyLine&) = delete;
+
+  machine::ModemStatus Status() override;
+  void SetModemControl(machine::ModemControl control) override;
+  void SetFraming(machine::Framing framing) override;
+  std::optional<machine::MonoTime> Deadline() const override;
+
+ private:
+  int descriptor_;
+  termios found_;
+  bool modem_lines_;  // the device reports its modem lines (a pty does not)
+  bool carrier_watched_ = false;
+};
+
+// Opens the device raw and non-blocking.
+std::unique_ptr<TtyLine> OpenTtyLine(const std::string& path, std::string& error);
+
+// The standard speed nearest to a rate, as a termios speed value.
+speed_t NearestSpeed(unsigned bits_per_second);
+
+}  // namespace host
