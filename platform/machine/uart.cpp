@@ -69,6 +69,7 @@ struct Uart : IoDevice {
   std::uint16_t base_ = 0;
   int irq_ = 0;
   std::uint32_t source_ = 0;
+  bool irq_up_ = false;  // the level last driven onto the IRQ line
   Line* line_ = nullptr;
   std::mutex mutex_;
 
@@ -85,7 +86,8 @@ struct Uart : IoDevice {
     else
       iir_ = kIirNoInterrupt;
     const bool up = (iir_ & kIirNoInterrupt) == 0 && (mcr_ & kMcrOut2);
-    SetIrqLevel(irq_, source_, up);
+    if (up != irq_up_) SetIrqLevel(irq_, source_, up);
+    irq_up_ = up;
   }
 
   void LoadReceiver() {
@@ -296,7 +298,7 @@ bool AttachLine(std::uint16_t base, int irq, Line* line) {
     u.rbr_ = u.thr_ = u.ier_ = u.lcr_ = u.mcr_ = u.scr_ = u.dll_ = u.dlm_ = 0;
     u.iir_ = kIirNoInterrupt;
     u.lsr_ = kLsrThre | kLsrTemt;
-    u.thre_pending_ = u.line_blocked_ = false;
+    u.thre_pending_ = u.line_blocked_ = u.irq_up_ = false;
     u.control_sent_ = {};
     u.framing_sent_ = {};
     u.from_line_ = {};

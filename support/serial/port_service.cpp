@@ -20,7 +20,7 @@ void Send(PortBlock& b) {
   tx.read = tx.Next(tx.read);
   tx.count.fetch_sub(1);
   machine::Out(b.base, byte);
-  b.bytes_sent.fetch_add(1);
+  b.bytes_sent.fetch_add(1, std::memory_order_relaxed);
   if (b.pacing_ticks) b.pacing_countdown = b.pacing_ticks;
 }
 
@@ -90,8 +90,8 @@ void Service(PortBlock& b) {
   do {
     const std::uint8_t msr = machine::In(b.msr_port);
     const std::uint8_t lsr = machine::In(b.lsr_port);
-    b.last_msr = msr;
-    b.last_lsr = lsr;
+    b.last_msr.store(msr, std::memory_order_relaxed);
+    b.last_lsr.store(lsr, std::memory_order_relaxed);
     Transmit(b, lsr, msr);
     Receive(b, lsr);
     CountLineErrors(b, lsr);
