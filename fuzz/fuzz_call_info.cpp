@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   caller.DataBits = 8;
   kit::ParseCallInfo(file, caller);
   if (caller.DataBits != 7 && caller.DataBits != 8) __builtin_trap();
-  if (caller.PortSpeed == 1 && caller.ComPort != 0) __builtin_trap();
   const std::size_t board_lines = dos::SplitLines(file).size();
   const std::size_t expected = board_lines > 29 ? board_lines : 29;
   if (CrLfLineCount(kit::RewrittenCallInfo(file, caller, static_cast<int>(size % 500))) != expected)

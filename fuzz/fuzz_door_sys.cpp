@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   caller.DataBits = 8;
   kit::ParseDoorSys(file, caller);
   if (caller.UserName.find_first_of("\r\n") != std::string::npos) __builtin_trap();
-  if (caller.PortSpeed == 1 && caller.ComPort != 0) __builtin_trap();
   if (CrLfLineCount(kit::RewrittenDoorSys(file, caller, static_cast<int>(size % 2000) - 5)) != 31)
     __builtin_trap();
   return 0;

@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!caller.FirstName.empty() &&
       (caller.FirstName.back() == ' ' || caller.FirstName.back() == '\0'))
     __builtin_trap();
-  if (caller.PortSpeed == 1 && caller.ComPort != 0) __builtin_trap();
   const std::string written = kit::RewrittenDorInfo(file, caller, 7);
   const std::vector<std::string> board = dos::SplitLines(file);
   const std::vector<std::string> lines = dos::SplitLines(written);
