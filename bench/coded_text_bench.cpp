@@ -35,6 +35,7 @@ void StepWhileIdle() { machine::StepTicks(1); }
 void PowerOnWithWindows(std::int32_t port_speed) {
   machine::PowerOn();
   dos::InstallDos();
+  serial::ResetSerialDriver();
   dos::SetIdleWait(StepWhileIdle);
   video::ResetVideoDriver();
   int error = 0;
@@ -55,6 +56,7 @@ void PowerOnWithWindows(std::int32_t port_speed) {
     kit::Caller.ComPort = 1;
     kit::Caller.DataBits = 8;
     kit::OpenCommPort("", "");
+    machine::StepTicks(2);  // the first modem status sample comes with the tick service
   }
 }
 
@@ -82,28 +84,34 @@ void RunEngine(benchmark::State& state, std::int32_t port_speed) {
 void BM_WriteCodedTextLocal(benchmark::State& state) { RunEngine(state, 1); }
 void BM_WriteCodedTextRemoteAnsi(benchmark::State& state) { RunEngine(state, 2400); }
 
-// For comparison: the same plain characters written the one-at-a-time way (one window write
-// and one port write each), without codes or the status line.
-void BM_OneCharacterAtATime(benchmark::State& state) {
-  PowerOnWithWindows(2400);
+// For comparison: the same text's characters written the one-at-a-time way (one window write
+// and, for a caller, one port write each), without codes, macros or the status line.
+void RunOneAtATime(benchmark::State& state, std::int32_t port_speed) {
+  PowerOnWithWindows(port_speed);
   const std::string text = DoorText();
   std::string one(1, ' ');
   for (auto _ : state) {
     for (char c : text) {
       one[0] = c;
-      int status = 0;
-      serial::ComWriteString(1, one, status);
+      if (port_speed != 1) {
+        int status = 0;
+        serial::ComWriteString(1, one, status);
+      }
       kit::LocalWrite(one, 0);
     }
-    machine::StepTicks(1);
+    if (port_speed != 1) machine::StepTicks(1);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   machine::DetachLines();
 }
 
+void BM_OneCharacterAtATimeLocal(benchmark::State& state) { RunOneAtATime(state, 1); }
+void BM_OneCharacterAtATimeRemote(benchmark::State& state) { RunOneAtATime(state, 2400); }
+
 }  // namespace
 
 BENCHMARK(BM_WriteCodedTextLocal);
 BENCHMARK(BM_WriteCodedTextRemoteAnsi);
-BENCHMARK(BM_OneCharacterAtATime);
+BENCHMARK(BM_OneCharacterAtATimeLocal);
+BENCHMARK(BM_OneCharacterAtATimeRemote);
 BENCHMARK_MAIN();

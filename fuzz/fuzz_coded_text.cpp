@@ -21,6 +21,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
+#include "support/serial/serial_driver.h"
 #include "support/video/window_driver.h"
 
 namespace {
@@ -43,6 +44,7 @@ struct Pc {
   Pc() {
     machine::PowerOn();
     dos::InstallDos();
+    serial::ResetSerialDriver();
     dos::SetClock(&clock);
     dos::SetIdleWait(AnswerWhileIdle);
     video::ResetVideoDriver();
@@ -66,6 +68,7 @@ struct Pc {
     kit::Caller.TimeAllowed = 600;
     kit::StartCallerTime();
     kit::OpenCommPort("", "");
+    machine::StepTicks(2);  // the first modem status sample comes with the tick service
   }
   dos::FakeClock clock{dos::ClockReading{2026, 6, 15, 10, 0, 0, 0, 1}};
   OpenLine line;
