@@ -71,7 +71,13 @@ class Visit : public ::testing::Test {
   void AddQuip(const std::string& quip) {
     session_.Type("y");
     ASSERT_TRUE(session_.WaitFor("Enter your quip now!")) << session_.Screen();
-    if (!quip.empty()) session_.Type(quip);
+    // A few keys at a time, as fingers type: the PC's keyboard buffer holds only 15.
+    for (std::size_t typed = 0; typed < quip.size(); typed += 10) {
+      session_.Type(quip.substr(typed, 10));
+      std::string shown = ">" + quip.substr(0, typed + 10);  // the screen drops trailing blanks
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      ASSERT_TRUE(session_.WaitFor(shown)) << session_.Screen();
+    }
     session_.Key("Enter");
     EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
   }

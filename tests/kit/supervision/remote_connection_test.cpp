@@ -14,7 +14,7 @@
 #include "platform/machine/uart.h"
 #include "support/serial/serial_driver.h"
 #include "tests/kit/supervision/supervision_fixture.h"
-#include "tests/kit/terminal/recording_line.h"
+#include "tests/platform/machine/script_line.h"
 
 namespace {
 
@@ -45,9 +45,7 @@ class RemoteConnectionTest : public supervision_test::SupervisionTest {
 
   std::string Received() {
     machine::StepTicks(4);
-    std::string got = std::move(line_.received);
-    line_.received.clear();
-    return got;
+    return line_.TakeSent();
   }
   // The divisor latch and the line control value the port was programmed with.
   static void Programmed(std::uint16_t base, int& divisor, int& lcr) {
@@ -57,7 +55,7 @@ class RemoteConnectionTest : public supervision_test::SupervisionTest {
     machine::Out(base + 3, static_cast<std::uint8_t>(lcr));
   }
 
-  terminal_test::RecordingLine line_;
+  testing_support::ScriptLine line_;
 };
 
 TEST_F(RemoteConnectionTest, OpensAtTheCallersRateAndFraming) {
@@ -112,7 +110,7 @@ TEST_F(RemoteConnectionTest, PortThatCannotOpenEndsWithoutWriteBack) {
 TEST_F(RemoteConnectionTest, KeysAndTextBothWays) {
   ASSERT_TRUE(machine::AttachComLine(1, &line_));
   Open();
-  line_.Type("ab");
+  line_.Feed("ab");
   machine::StepTicks(2);
   int count = 0;
   kit::RemoteKeysWaiting(count);
@@ -129,7 +127,7 @@ TEST_F(RemoteConnectionTest, KeysAndTextBothWays) {
 TEST_F(RemoteConnectionTest, CallerTypesTheAnswer) {
   ASSERT_TRUE(machine::AttachComLine(1, &line_));
   Open();
-  line_.Type("hi\r");
+  line_.Feed("hi\r");
   int max_length = 77;
   kit::InputLine(">", 0, max_length, 15);
   EXPECT_EQ(kit::Input.Answer, "hi");
@@ -141,7 +139,7 @@ TEST_F(RemoteConnectionTest, CallerTypesTheAnswer) {
 TEST_F(RemoteConnectionTest, LocalKeyWinsAndTheCallersWaits) {
   ASSERT_TRUE(machine::AttachComLine(1, &line_));
   Open();
-  line_.Type("r");
+  line_.Feed("r");
   machine::StepTicks(2);
   Type('l');
   Type('\r', 0x1C);
@@ -156,7 +154,7 @@ TEST_F(RemoteConnectionTest, LocalKeyWinsAndTheCallersWaits) {
 TEST_F(RemoteConnectionTest, CarrierLossEndsTheDoorInLocalMode) {
   ASSERT_TRUE(machine::AttachComLine(1, &line_));
   Open();
-  line_.status.dcd = false;
+  line_.SetStatus({.dcd = false, .cts = true, .dsr = true, .ri = false});
   machine::StepTicks(3);
   std::string key;
   EXPECT_EQ(ExitCodeOf([&] { kit::ReadRemoteKey(key); }), 0);
@@ -171,7 +169,7 @@ TEST_F(RemoteConnectionTest, CarrierLossEndsTheDoorInLocalMode) {
 TEST_F(RemoteConnectionTest, CarrierLossDuringAPause) {
   ASSERT_TRUE(machine::AttachComLine(1, &line_));
   Open();
-  At(2, [this] { line_.status.dcd = false; });
+  At(2, [this] { line_.SetStatus({.dcd = false, .cts = true, .dsr = true, .ri = false}); });
   EXPECT_EQ(ExitCodeOf([] { kit::PauseSeconds(10); }), 0);
   EXPECT_LT(Elapsed(), 10);
   EXPECT_GT(RowShowing("Carrier Dropped..."), 0);
