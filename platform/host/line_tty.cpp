@@ -82,9 +82,7 @@ void TtyLine::SetModemControl(machine::ModemControl control) {
   ioctl(descriptor_, control.rts ? TIOCMBIS : TIOCMBIC, &rts);
 }
 
-void TtyLine::SetFraming(machine::Framing framing) {
-  termios modes{};
-  if (tcgetattr(descriptor_, &modes) != 0) return;
+void ApplyFraming(machine::Framing framing, termios& modes) {
   if (framing.divisor != 0) cfsetspeed(&modes, NearestSpeed(framing.BitsPerSecond()));
   constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
   modes.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
@@ -96,6 +94,12 @@ void TtyLine::SetFraming(machine::Framing framing) {
     if (!framing.EvenParity()) modes.c_cflag |= PARODD;
     if (framing.StickParity()) modes.c_cflag |= CMSPAR;
   }
+}
+
+void TtyLine::SetFraming(machine::Framing framing) {
+  termios modes{};
+  if (tcgetattr(descriptor_, &modes) != 0) return;
+  ApplyFraming(framing, modes);
   tcsetattr(descriptor_, TCSANOW, &modes);
 }
 

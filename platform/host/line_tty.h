@@ -35,6 +35,10 @@ class TtyLine : public StreamLine {
 // Opens the device raw and non-blocking.
 std::unique_ptr<TtyLine> OpenTtyLine(const std::string& path, std::string& error);
 
+// The divisor's rate and the line control's word length, parity and stop bits, put into
+// termios modes.
+void ApplyFraming(machine::Framing framing, termios& modes);
+
 // The standard speed nearest to a rate, as a termios speed value.
 speed_t NearestSpeed(unsigned bits_per_second);
 

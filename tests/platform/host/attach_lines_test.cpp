@@ -1,0 +1,148 @@
+#include "platform/host/attach_lines.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/machine/io_bus.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_thread.h"
+#include "platform/machine/uart_registers.h"
+#include "tests/platform/host/line_test_support.h"
+
+namespace host {
+namespace {
+
+using namespace line_test;
+
+bool UartAt(std::uint16_t base) { return machine::In(base + uart::kLsr) != 0xFF; }
+
+class AttachLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { machine::PowerOn(); }
+  void TearDown() override {
+    CloseLines();
+    machine::PowerOn();
+    machine::SetWaiter(nullptr);
+  }
+};
+
+// A port on 127.0.0.1 where nobody listens.
+std::string ClosedPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t size = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+  close(s);
+  return std::to_string(ntohs(a.sin_port));
+}
+
+TEST_F(AttachLinesTest, EachSettingBecomesAUartOrAMessageNamingIt) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const std::string refused = "tcp:127.0.0.1:" + ClosedPort();
+  HostSettings settings;
+  settings.com_lines[0] = "fd:" + std::to_string(pair[0]) + ",telnet,paced";
+  settings.com_lines[1] = refused;
+  settings.com_lines[2] = "/dev/ttyQUIPS-none";
+  settings.com_lines[3] = "";
+
+  const std::vector<std::string> messages = AttachLines(settings);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "TQ_COM2=" + refused + " : connection refused",
+                          "TQ_COM3=/dev/ttyQUIPS-none : no such file or directory",
+                      }));
+  EXPECT_TRUE(UartAt(0x3F8));
+  EXPECT_FALSE(UartAt(0x2F8));
+  EXPECT_FALSE(UartAt(0x3E8));
+  EXPECT_FALSE(UartAt(0x2E8));
+  EXPECT_EQ(LineProblem(1), "");
+  EXPECT_EQ(LineProblem(2), messages[0]);
+  EXPECT_EQ(LineProblem(3), messages[1]);
+  EXPECT_EQ(LineProblem(4),
+            "No line is attached to COM4; set TQ_COM4 (a device, stdio, fd:N, tcp:HOST:PORT or "
+            "listen:HOST:PORT).");
+
+  // The telnet line is live behind COM1.
+  machine::Step();
+  EXPECT_EQ(ReadAvailable(pair[1]).substr(0, 3), "\xFF\xFB\x01");
+  CloseLines();
+  EXPECT_FALSE(UartAt(0x3F8));
+  EXPECT_EQ(LineProblem(1), NoLineMessage(1));
+  close(pair[0]);
+  close(pair[1]);
+}
+
+TEST_F(AttachLinesTest, BadValuesAndASecondStdioAreRefused) {
+  // Standard input and output are pipes of the test's own while the stdio line has them.
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const int saved_in = dup(0), saved_out = dup(1);
+  dup2(in[0], 0);
+  dup2(out[1], 1);
+  HostSettings settings;
+  settings.com_lines[0] = "stdio,telnet";
+  settings.com_lines[1] = "stdio";
+  settings.com_lines[2] = "stdio";
+  const auto messages = AttachLines(settings);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0],
+            "TQ_COM1=stdio,telnet : telnet needs a socket line (fd:N, tcp:HOST:PORT or "
+            "listen:HOST:PORT)");
+  EXPECT_EQ(messages[1],
+            "TQ_COM3=stdio : standard input and output already stand behind another COM port");
+  EXPECT_TRUE(UartAt(0x2F8));
+  CloseLines();
+  dup2(saved_in, 0);
+  dup2(saved_out, 1);
+  for (int fd : {saved_in, saved_out, in[0], in[1], out[0], out[1]}) close(fd);
+}
+
+// In the program the machine thread sleeps on the lines' descriptors: a caller's byte, and a
+// caller's hang-up, must wake it.
+TEST_F(AttachLinesTest, TheMachineThreadWakesForTheCaller) {
+  HostSettings settings;
+  settings.com_lines[0] = "listen:127.0.0.1:0";
+  ASSERT_TRUE(AttachLines(settings).empty());
+  const std::vector<std::string> notices = CallerWaitNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  const std::string prefix = "Waiting for a caller on 127.0.0.1:";
+  ASSERT_EQ(notices[0].rfind(prefix, 0), 0u) << notices[0];
+  const std::string port =
+      notices[0].substr(prefix.size(), notices[0].find(' ', prefix.size()) - prefix.size());
+  machine::StartMachineThread();
+
+  const int caller = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  auto wait_for = [](auto condition) {
+    for (int i = 0; i < 2000 && !condition(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return condition();
+  };
+  EXPECT_TRUE(wait_for([] { return (machine::In(kCom1 + uart::kMsr) & uart::kMsrDcd) != 0; }));
+  WriteAll(caller, "k");
+  EXPECT_TRUE(
+      wait_for([] { return (machine::In(kCom1 + uart::kLsr) & uart::kLsrDataReady) != 0; }));
+  EXPECT_EQ(machine::In(kCom1 + uart::kRbr), 'k');
+  machine::Out(kCom1 + uart::kThr, 'e');
+  EXPECT_EQ(ReadAvailable(caller), "e");
+  close(caller);
+  EXPECT_TRUE(wait_for([] { return (machine::In(kCom1 + uart::kMsr) & uart::kMsrDcd) == 0; }));
+  CloseLines();
+  EXPECT_FALSE(machine::MachineThreadRunning());
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,126 @@
+#include "platform/host/line_telnet.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/host/line_socket.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/uart.h"
+#include "tests/platform/host/line_test_support.h"
+
+namespace host {
+namespace {
+
+using namespace line_test;
+using namespace std::string_literals;
+
+const std::string kOpening =
+    "\xFF\xFB\x01"    // WILL ECHO
+    "\xFF\xFB\x03"    // WILL SUPPRESS-GO-AHEAD
+    "\xFF\xFD\x03"    // DO SUPPRESS-GO-AHEAD
+    "\xFF\xFB\x00"s   // WILL BINARY
+    "\xFF\xFD\x00"s;  // DO BINARY
+
+// A telnet line over an fd:N socket at COM1; the test is the caller's telnet client.
+class TelnetOverSocket : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    std::string error;
+    line_ = std::make_unique<TelnetLine>(OpenDescriptorLine(fds_[0], error));
+    machine::PowerOn();
+    ASSERT_TRUE(machine::AttachComLine(1, line_.get()));
+  }
+  void TearDown() override {
+    machine::PowerOn();
+    line_.reset();
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  // The caller types; the door reads through the UART.
+  std::string Typed(const std::string& bytes) {
+    WriteAll(fds_[1], bytes);
+    return UartReceive();
+  }
+
+  int fds_[2] = {-1, -1};
+  std::unique_ptr<TelnetLine> line_;
+};
+
+TEST_F(TelnetOverSocket, OffersEchoSuppressGoAheadAndBinaryAtOnce) {
+  machine::Step();
+  EXPECT_EQ(ReadAvailable(fds_[1]), kOpening);
+  // The caller agrees; agreement to what we asked for needs no answer.
+  WriteAll(fds_[1], "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x03\xFF\xFD\x00\xFF\xFB\x00"s);
+  EXPECT_EQ(UartReceive(), "");
+  EXPECT_FALSE(Readable(fds_[1], 50));
+  // An option we do not take is refused.
+  WriteAll(fds_[1], "\xFF\xFD\x18");  // DO TERMINAL-TYPE
+  EXPECT_EQ(UartReceive(), "");
+  EXPECT_EQ(ReadAvailable(fds_[1]), "\xFF\xFC\x18");  // WONT TERMINAL-TYPE
+}
+
+TEST_F(TelnetOverSocket, ByteFFhIsEscapedBothWays) {
+  machine::Step();
+  ReadAvailable(fds_[1]);
+  EXPECT_EQ(Typed("a\xFF\xFF"
+                  "b"),
+            "a\xFF"
+            "b");
+  UartSend("x\xFFy\xFF\xFF");
+  EXPECT_EQ(ReadAvailable(fds_[1]), "x\xFF\xFFy\xFF\xFF\xFF\xFF");
+}
+
+TEST_F(TelnetOverSocket, EnterArrivesAsCrAlone) {
+  EXPECT_EQ(Typed("a\r\nb\r"s + '\0' + "c\rd"), "a\rb\rc\rd");
+  // The pair split between two packets.
+  EXPECT_EQ(Typed("e\r"), "e\r");
+  EXPECT_EQ(Typed("\nf"), "f");
+  EXPECT_EQ(Typed("\r"), "\r");
+  EXPECT_EQ(Typed(std::string(1, '\0') + "g"), "g");
+  // A line feed on its own, or a NUL not after CR, is the caller's own byte.
+  EXPECT_EQ(Typed("\n"s + '\0'), "\n"s + '\0');
+}
+
+TEST_F(TelnetOverSocket, ABreakArrivesAsALineBreak) {
+  WriteAll(fds_[1], "\xFF\xF3");  // IAC BREAK
+  machine::Step();
+  EXPECT_NE(machine::In(kCom1 + uart::kLsr) & uart::kLsrBreak, 0);
+}
+
+TEST_F(TelnetOverSocket, CarrierDropsWhenTheCallerLeaves) {
+  EXPECT_NE(UartModemStatus() & uart::kMsrDcd, 0);
+  close(fds_[1]);
+  fds_[1] = socket(AF_UNIX, SOCK_STREAM, 0);  // something to close in TearDown
+  EXPECT_EQ(UartModemStatus() & uart::kMsrDcd, 0);
+}
+
+TEST(TelnetOnListen, NegotiatesWhenTheCallerArrives) {
+  machine::PowerOn();
+  std::string error;
+  auto listen = OpenListenLine("127.0.0.1", "0", error);
+  ASSERT_TRUE(listen);
+  const std::string address = listen->ListeningAddress();
+  ListenLine* listener = listen.get();
+  TelnetLine line(std::move(listen));
+  ASSERT_TRUE(machine::AttachComLine(1, &line));
+  machine::Step();
+  EXPECT_EQ(machine::In(kCom1 + uart::kMsr) & uart::kMsrDcd, 0);
+
+  const int caller = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1))));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_TRUE(listener->WaitForCaller());
+  machine::Step();
+  EXPECT_EQ(ReadAvailable(caller), kOpening);
+  machine::PowerOn();
+  close(caller);
+}
+
+}  // namespace
+}  // namespace host

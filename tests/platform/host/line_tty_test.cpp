@@ -1,0 +1,154 @@
+#include "platform/host/line_tty.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/machine/machine.h"
+#include "platform/machine/uart.h"
+#include "tests/platform/host/line_test_support.h"
+
+namespace host {
+namespace {
+
+using namespace line_test;
+
+// The door on the slave side of a pty, opened by its path as TQ_COM1 names it; the test is the
+// terminal program on the master side.
+class PtyLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[128] = "";
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    std::string error;
+    line_ = OpenTtyLine(name, error);
+    ASSERT_TRUE(line_) << error;
+    machine::PowerOn();
+    ASSERT_TRUE(machine::AttachComLine(1, line_.get()));
+  }
+  void TearDown() override {
+    machine::PowerOn();
+    line_.reset();
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+  termios SlaveModes() {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::unique_ptr<TtyLine> line_;
+};
+
+TEST_F(PtyLine, RawBytesBothWays) {
+  // Raw: no CR LF mapping, no echo, no line editing, every byte value passes.
+  UartSend("a\nb\r\x03\x7F\xFF");
+  EXPECT_EQ(ReadAvailable(master_), "a\nb\r\x03\x7F\xFF");
+  WriteAll(master_, "x\r\x03\xFF");
+  ASSERT_TRUE(Readable(slave_));
+  EXPECT_EQ(UartReceive(), "x\r\x03\xFF");
+  EXPECT_FALSE(Readable(master_, 50));  // nothing echoed back
+  EXPECT_NE(UartModemStatus() & uart::kMsrDcd, 0);
+}
+
+TEST(TtyFraming, DivisorAndLineControlBecomeSpeedAndFraming) {
+  struct Case {
+    std::uint16_t divisor;
+    std::uint8_t lcr;
+    speed_t speed;
+    tcflag_t cflag;  // within CSIZE | PARENB | PARODD | CMSPAR | CSTOPB
+  };
+  const Case cases[] = {
+      {48, 0x03, B2400, CS8},                             // 2400 8N1
+      {3, 0x1A, B38400, CS7 | PARENB},                    // 38400 7E1
+      {12, 0x0A, B9600, CS7 | PARENB | PARODD},           // 9600 7O1
+      {1, 0x07, B115200, CS8 | CSTOPB},                   // 115200 8N2
+      {2, 0x2B, B57600, CS8 | PARENB | PARODD | CMSPAR},  // mark parity
+      {2, 0x3B, B57600, CS8 | PARENB | CMSPAR},           // space parity
+      {384, 0x00, B300, CS5},                             // 300 5N1
+      {7, 0x03, B19200, CS8},                             // 16457 bps: the nearest standard
+  };
+  for (const Case& c : cases) {
+    termios t{};
+    cfsetspeed(&t, B1200);
+    t.c_cflag |= CS6 | PARENB | CSTOPB | CLOCAL | CREAD;
+    ApplyFraming({.divisor = c.divisor, .lcr = c.lcr}, t);
+    EXPECT_EQ(cfgetospeed(&t), c.speed) << c.divisor;
+    EXPECT_EQ(cfgetispeed(&t), c.speed) << c.divisor;
+    EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB), c.cflag) << c.divisor;
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), CLOCAL | CREAD);  // the rest stays
+  }
+  // Never programmed: the speed stays as it is.
+  termios t{};
+  cfsetspeed(&t, B4800);
+  ApplyFraming({.divisor = 0, .lcr = 0x03}, t);
+  EXPECT_EQ(cfgetospeed(&t), B4800);
+}
+
+// A pty keeps the speed and stop bits the driver programs (it forces 8 bits without parity).
+TEST_F(PtyLine, TheDriversProgrammingReachesTheDevice) {
+  UartProgram(48, 0x03);
+  const termios slow = SlaveModes();
+  EXPECT_EQ(cfgetospeed(&slow), B2400);
+  UartProgram(1, 0x07);
+  const termios t = SlaveModes();
+  EXPECT_EQ(cfgetospeed(&t), B115200);
+  EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+}
+
+TEST_F(PtyLine, HangUpOfTheFarSideDropsCarrier) {
+  EXPECT_NE(UartModemStatus() & uart::kMsrDcd, 0);
+  close(master_);
+  master_ = -1;
+  ASSERT_TRUE(Readable(slave_));
+  const std::uint8_t msr = UartModemStatus();
+  EXPECT_EQ(msr & (uart::kMsrDcd | uart::kMsrDsr), 0);
+  EXPECT_NE(msr & uart::kMsrDeltaDcd, 0);
+  EXPECT_EQ(line_->InputDescriptor(), -1);
+}
+
+TEST_F(PtyLine, AFullPtyShowsCtsLow) {
+  const std::string chunk(1024, 'p');
+  for (int i = 0; i < 400 && (machine::In(kCom1 + uart::kMsr) & uart::kMsrCts); ++i)
+    UartSend(chunk);
+  EXPECT_EQ(UartModemStatus() & uart::kMsrCts, 0);
+  // The terminal program reads: room again.
+  for (int i = 0; i < 400 && !(UartModemStatus() & uart::kMsrCts); ++i) ReadAvailable(master_, 20);
+  EXPECT_NE(UartModemStatus() & uart::kMsrCts, 0);
+}
+
+TEST(TtyLine, TheTerminalIsLeftAsItWasFound) {
+  int master = -1, slave = -1;
+  char name[128] = "";
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  {
+    std::string error;
+    auto line = OpenTtyLine(name, error);
+    ASSERT_TRUE(line);
+    line->SetFraming({.divisor = 12, .lcr = 0x1A});
+  }
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+  close(master);
+  close(slave);
+}
+
+TEST(TtyLine, NamesWhyTheDeviceCannotBeUsed) {
+  std::string error;
+  EXPECT_FALSE(OpenTtyLine("/dev/ttyQUIPS-none", error));
+  EXPECT_EQ(error, "no such file or directory");
+  EXPECT_FALSE(OpenTtyLine("/dev/null", error));
+  EXPECT_EQ(error, "not a terminal device");
+}
+
+}  // namespace
+}  // namespace host
