@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,10 +22,7 @@ namespace host {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kEscapeDelayMs = 25;
-constexpr auto kRenderGap = std::chrono::milliseconds(15);
 
 void WriteAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -141,15 +139,6 @@ bool OpenTerminalFiles(const HostSettings& settings) {
   return true;
 }
 
-void OnScreenChange() {
-  ConsoleState& c = Console();
-  if (OnConsoleThread() && Clock::now() - c.last_render >= kRenderGap) {
-    RenderConsole();
-  } else {
-    c.render_pending = true;
-  }
-}
-
 }  // namespace
 
 ConsoleState& Console() {
@@ -161,6 +150,9 @@ bool OnConsoleThread() { return std::this_thread::get_id() == Console().owner; }
 
 void OpenConsole(const HostSettings& settings) {
   InstallSignalHandlers();
+  // A return from main that bypassed the end hooks still gives the terminal back.
+  static const bool restore_at_exit = std::atexit(CloseConsole) == 0;
+  (void)restore_at_exit;
   CloseConsole();
   ReleaseFiles();
   ConsoleState& c = Console();
@@ -200,7 +192,7 @@ void OpenConsole(const HostSettings& settings) {
   c.bell_pending = false;
   InvalidateConsole();
   WatchDescriptor(c.input_descriptor);
-  machine::SetScreenHook(OnScreenChange);
+  machine::SetScreenHook(NoteScreenChange);
   if (c.bell) machine::SetBellSink(SoundConsoleBell);
   RenderConsole();
 }

@@ -7,7 +7,7 @@
 namespace host {
 
 void ConsoleIdleWait() {
-  RenderPendingConsole();
+  RenderPendingConsole(false);
   // The kit's clocks change with the wall clock's seconds: wake at the next one at the latest.
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto into_second = std::chrono::duration_cast<std::chrono::milliseconds>(now) % 1000;

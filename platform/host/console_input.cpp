@@ -37,7 +37,7 @@ void PushCharacter(wint_t character) {
 void PollConsoleKeys() {
   ConsoleState& c = Console();
   if (!c.curses_active || !OnConsoleThread()) return;
-  RenderPendingConsole();
+  RenderPendingConsole(true);
   std::optional<TerminalKey> key = ReadKey();
   while (key) {
     std::optional<TerminalKey> next;

@@ -17,6 +17,7 @@ constexpr std::array<short, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLO
                                                   COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                   COLOR_YELLOW, COLOR_WHITE};
 
+constexpr auto kRenderGap = std::chrono::milliseconds(15);
 constexpr auto kBellGap = std::chrono::milliseconds(150);
 
 struct Look {
@@ -157,9 +158,16 @@ void RenderConsole() {
   wrefresh(stdscr);
 }
 
-void RenderPendingConsole() {
+void RenderPendingConsole(bool only_when_due) {
   ConsoleState& c = Console();
-  if (c.render_pending || c.bell_pending) RenderConsole();
+  if (!c.render_pending && !c.bell_pending) return;
+  if (only_when_due && Clock::now() - c.last_render < kRenderGap) return;
+  RenderConsole();
+}
+
+void NoteScreenChange() {
+  Console().render_pending = true;
+  if (OnConsoleThread()) RenderPendingConsole(true);
 }
 
 }  // namespace host

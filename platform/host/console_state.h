@@ -59,8 +59,11 @@ bool OnConsoleThread();
 
 // Draws the cells and the cursor that changed since the last render, now.
 void RenderConsole();
-// Renders when output was left waiting by the ~15 ms limit.
-void RenderPendingConsole();
+// Busy output is shown at most every ~15 ms; the BIOS's screen hook and the key poll come
+// here. Renders when something changed and the gap has passed (or at once when due is false).
+void RenderPendingConsole(bool only_when_due);
+// Marks the screen changed and renders it if the gap has passed.
+void NoteScreenChange();
 // The terminal's contents are unknown (resized, cleared): the next render draws every cell.
 void InvalidateConsole();
 // The speaker's sink: one terminal bell, however many tones arrive together.
