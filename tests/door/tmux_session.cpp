@@ -51,12 +51,19 @@ TmuxSession::TmuxSession() {
                             " && env -u TQ_CONSOLE PS1=" + ShellQuote(std::string(kPrompt) + " ") +
                             " sh -i";
   Tmux("-f /dev/null new-session -d -x 80 -y 25 " + ShellQuote(shell));
-  if (!WaitFor(kPrompt)) throw std::runtime_error("tmux shell did not start");
+  socket_path_ = Tmux("display-message -p '#{socket_path}'");
+  while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
+  if (!WaitFor(kPrompt)) {
+    Tmux("kill-server");
+    throw std::runtime_error("tmux shell did not start");
+  }
 }
 
 TmuxSession::~TmuxSession() {
   Tmux("kill-server");
   std::error_code ignored;
+  // The server leaves its socket behind.
+  if (!socket_path_.empty()) std::filesystem::remove(socket_path_, ignored);
   std::filesystem::remove_all(directory_, ignored);
 }
 

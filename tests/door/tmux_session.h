@@ -48,6 +48,7 @@ class TmuxSession {
   std::string Tmux(const std::string& arguments) const;
 
   std::string socket_;
+  std::string socket_path_;
   std::string directory_;
 };
 
