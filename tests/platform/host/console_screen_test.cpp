@@ -95,6 +95,23 @@ TEST_F(ConsoleScreenTest, ShowsThePcColoursAndBlink) {
   }
 }
 
+TEST_F(ConsoleScreenTest, EightColourTerminalShowsBrightAsBold) {
+  setenv("TERM", "xterm", 1);
+  OpenOnPty();
+  PutCell(1, 0, 'R', 0x0C);  // light red
+  PutCell(1, 1, 'r', 0x04);  // red
+  PutCell(1, 2, 'W', 0x1F);  // white on blue
+  host::RefreshConsole();
+  Drain();
+  EXPECT_TRUE(Cell(1, 0).attrs.bold);
+  EXPECT_EQ(Cell(1, 0).fg.indexed.idx, 1);
+  EXPECT_FALSE(Cell(1, 1).attrs.bold);
+  EXPECT_EQ(Cell(1, 1).fg.indexed.idx, 1);
+  EXPECT_TRUE(Cell(1, 2).attrs.bold);
+  EXPECT_EQ(Cell(1, 2).fg.indexed.idx, 7);
+  EXPECT_EQ(Cell(1, 2).bg.indexed.idx, 4);
+}
+
 TEST_F(ConsoleScreenTest, MonochromeAdapterShowsAttributesAsAnMdaDoes) {
   OpenOnPty(/*monochrome=*/true);
   PutCell(0, 0, 'N', 0x07);
