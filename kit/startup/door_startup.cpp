@@ -75,16 +75,17 @@ void CallReader(const CommandKeywords& keywords) {
       dos::EndProgram(0);
     }
     LocalLogOn();
-  } else if (type.starts_with("PCB12"))
+  } else if (type.starts_with("PCB12")) {
     ReadPcb12(irq, address);
-  else if (type == "PCB14")
+  } else if (type == "PCB14") {
     ReadPcb14(irq, address);
-  else if (type == "DOORSYS")
+  } else if (type == "DOORSYS") {
     ReadDoorSys(irq, address);
-  else if (type == "RBBS")
+  } else if (type == "RBBS") {
     ReadDorInfo(irq, address);
-  else if (type == "WILDCAT")
+  } else if (type == "WILDCAT") {
     ReadCallInfo(irq, address);
+  }
 }
 
 }  // namespace
