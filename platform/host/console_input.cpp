@@ -32,13 +32,22 @@ void PushCharacter(wint_t character) {
   }
 }
 
+void Unread(const TerminalKey& key) {
+  if (key.function)
+    ungetch(static_cast<int>(key.code));
+  else
+    unget_wch(static_cast<wchar_t>(key.code));
+}
+
 }  // namespace
 
 void PollConsoleKeys() {
   ConsoleState& c = Console();
   if (!c.curses_active || !OnConsoleThread()) return;
   RenderPendingConsole(true);
-  std::optional<TerminalKey> key = ReadKey();
+  // Keys the BIOS buffer cannot take yet stay in the terminal's input for the next poll, so a
+  // burst of typing (or a paste) loses nothing.
+  std::optional<TerminalKey> key = machine::KeyBufferFull() ? std::nullopt : ReadKey();
   while (key) {
     std::optional<TerminalKey> next;
     if (key->function) {
@@ -62,6 +71,10 @@ void PollConsoleKeys() {
       }
     } else {
       PushCharacter(key->code);
+    }
+    if (machine::KeyBufferFull()) {
+      if (next) Unread(*next);
+      return;
     }
     key = next ? next : ReadKey();
   }

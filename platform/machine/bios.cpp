@@ -20,6 +20,7 @@ std::deque<std::uint16_t>& KeyBuffer() {
 }
 
 constexpr int kRows = 25;
+constexpr std::size_t kKeyBufferSize = 15;
 
 int Columns() { return PeekWord(kBiosSegment, kBdaScreenColumns); }
 
@@ -200,10 +201,12 @@ void KeyboardService(Regs& r) {
 
 void PushKey(std::uint16_t scan_and_char) {
   // The BIOS buffer holds 15 keys; further keys are lost with a beep on a real PC.
-  if (KeyBuffer().size() < 15) KeyBuffer().push_back(scan_and_char);
+  if (!KeyBufferFull()) KeyBuffer().push_back(scan_and_char);
 }
 
 bool KeyWaiting() { return !KeyBuffer().empty(); }
+
+bool KeyBufferFull() { return KeyBuffer().size() >= kKeyBufferSize; }
 
 void SetScreenHook(ScreenHook hook) { screen_hook = hook; }
 

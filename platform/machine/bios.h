@@ -14,6 +14,8 @@ inline constexpr std::uint8_t kIntKeyboard = 0x16;
 // (0 for an extended key). The host's console pushes into it; INT 16h takes from it.
 void PushKey(std::uint16_t scan_and_char);
 bool KeyWaiting();
+// The buffer holds 15 keys; a full one takes no more (the console leaves the rest unread).
+bool KeyBufferFull();
 
 // Called by the video BIOS whenever the hardware cursor moves or the screen scrolls, so the
 // host can show the screen. Set by the host console; empty by default.
