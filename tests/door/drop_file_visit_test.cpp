@@ -1,0 +1,120 @@
+// A local call from each drop-file layout, run to its end as the sysop would: the door reads the
+// board's file at start-up and writes the caller's state back into it at exit. The clock is
+// held at 10:00 by faketime so that the time left in the written file is known.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tmux_session.h"
+
+namespace {
+
+using door_test::ShellQuote;
+using door_test::TmuxSession;
+
+const char kPrompt[] = "Do you want to add a line? [N]:";
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/tests/kit/startup/fixtures/" + name,
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+std::string Int16(int value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+std::string Float32(float value) {
+  std::string bytes(4, '\0');
+  std::memcpy(bytes.data(), &value, 4);
+  return bytes;
+}
+
+// A PCB14 record of a local call (port digit 0) followed by the 16 bytes newer boards add.
+std::string Pcb14(const std::string& flags) {
+  std::string record(128, '.');
+  record.replace(0, 9, flags + " ");
+  record.replace(11, 12, "Y 2400 2400");
+  record.replace(23, 2, Int16(5));
+  record.replace(78, 2, Int16(10));
+  record.replace(84, 25, "SAM CALLER               ");
+  record.replace(109, 2, Int16(20));
+  record[125] = '0';
+  return record + "sixteen more....";
+}
+
+// A PCB12 record of a local call ("L" at the rate) with 30 minutes as seconds.
+std::string Pcb12(const std::string& flags, float seconds) {
+  std::string record(128, '.');
+  record.replace(0, 14, flags + "N L   ");
+  record.replace(14, 27, "SAM CALLER                 ");
+  record.replace(56, 2, "Y ");
+  record.replace(76, 4, Float32(seconds));
+  return record;
+}
+
+std::string DorInfo(const std::string& minutes) {
+  return "QUORVANE BBS\r\nPAT\r\n\r\nCOM0\r\n0 BAUD,N,8,1\r\n" + minutes +
+         "\r\nSAM\r\nCALLER\r\nOslo\r\n1\r\n20\r\n30\r\n";
+}
+
+struct Layout {
+  const char* name;
+  const char* keyword;
+  std::string board;
+  std::string expected;
+};
+
+class DropFileVisit : public ::testing::TestWithParam<Layout> {
+ protected:
+  std::string FileText(const std::string& name) const {
+    std::ifstream in(session_.directory() + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  TmuxSession session_;
+};
+
+TEST_P(DropFileVisit, WrittenBackAtTheEnd) {
+  const Layout& layout = GetParam();
+  session_.WriteFile("DOORCONF.CFG",
+                     std::string(layout.name) + "\r\nTest Board\r\nPat\r\nSysop\r\n");
+  session_.WriteFile(layout.name, layout.board);
+  session_.Run("faketime -f '@2026-06-15 10:00:00' " + ShellQuote(QUIPS_BINARY) + " DOORCONF.CFG " +
+               layout.keyword);
+  ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
+  session_.Type("n");
+  EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
+  EXPECT_EQ(FileText(layout.name), layout.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DropFileVisit,
+    ::testing::Values(
+        // The flag texts come back in the kit's own form, " 0" as "0 "; nothing else changes.
+        Layout{"PCBOARD.SYS", "", Pcb14("-1 0-1 0"), Pcb14("-10 -10 ")},
+        Layout{"PCBOARD.SYS", "PCB121", Pcb12("-1 0-1 0", 1800), Pcb12("-10 -10 ", 1800)},
+        Layout{"DOOR.SYS", "", Fixture("real_cycon_odyssey.sys"),
+               Fixture("real_cycon_odyssey.expected")},
+        Layout{"CALLINFO.BBS", "", Replaced(Fixture("callinfo_45_lines.bbs"), "REMOTE", "LOCAL"),
+               Replaced(Replaced(Fixture("callinfo_45_lines.expected"), "REMOTE", "LOCAL"),
+                        "\r\n 80 \r\n", "\r\n 90 \r\n")},
+        Layout{"DORINFO1.DEF", "", DorInfo(" 0"),
+               Replaced(Replaced(DorInfo(" 0 "), "Oslo", "Oslo                    "),
+                        "\r\n1\r\n20\r\n30\r\n", "\r\n 1 \r\n 20 \r\n 30 \r\n")}),
+    [](const ::testing::TestParamInfo<Layout>& info) {
+      std::string name = std::string(info.param.name) + info.param.keyword;
+      for (char& c : name)
+        if (c == '.') c = '_';
+      return name;
+    });
+
+}  // namespace
