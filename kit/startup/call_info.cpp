@@ -1,6 +1,7 @@
 // CALLINFO.BBS: one value a line, except line 3 (the city), read whole; lines from 30 on are
 // the board's own and go back as they came.
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "kit/startup/drop_file_access.h"

@@ -22,7 +22,7 @@ void ParseDorInfo(std::string_view file, CallerRecord& caller);
 
 // The rewritten file from the current one and the caller record, with minutes_left where the
 // file reports the time left. DOOR.SYS re-reads DataBits, DORINFOn.DEF FirstName and
-// GraphicsMode from the current file, as the board may rely on those staying its own.
+// GraphicsMode from the current file into the record.
 std::string RewrittenDoorSys(std::string_view file, CallerRecord& caller, int minutes_left);
 std::string RewrittenCallInfo(std::string_view file, const CallerRecord& caller, int minutes_left);
 std::string RewrittenDorInfo(std::string_view file, CallerRecord& caller, int minutes_left);
