@@ -31,7 +31,13 @@ void TelnetLine::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
   auto& line = *static_cast<TelnetLine*>(self);
   switch (event->type) {
     case TELNET_EV_DATA:
-      line.Data(event->data.buffer, event->data.size);
+      if (!line.compressed_) line.Data(event->data.buffer, event->data.size);
+      break;
+    case TELNET_EV_COMPRESS:
+      // The library would inflate whatever follows, although we never agreed to compression:
+      // a caller who does that is not speaking our protocol, and a small message could swell
+      // into a huge one. The line is treated as gone.
+      if (event->compress.state) line.compressed_ = true;
       break;
     case TELNET_EV_SEND:
       line.output_.insert(line.output_.end(), event->data.buffer,
@@ -90,6 +96,7 @@ std::size_t TelnetLine::Receive(std::span<std::uint8_t> into) {
   std::size_t n = 0;
   while (n < into.size()) {
     if (input_read_ == input_.size()) {
+      if (compressed_) break;  // what came before it still reaches the door
       input_.clear();
       input_read_ = 0;
       // Never more from the socket than fits: the protocol only ever shrinks it.
@@ -135,6 +142,7 @@ std::uint8_t TelnetLine::TakeLineErrors() {
 
 machine::ModemStatus TelnetLine::Status() {
   StartIfConnected();
+  if (compressed_) return {};
   return socket_->Status();
 }
 
@@ -142,7 +150,7 @@ void TelnetLine::SetModemControl(machine::ModemControl control) {
   socket_->SetModemControl(control);
 }
 void TelnetLine::SetFraming(machine::Framing framing) { socket_->SetFraming(framing); }
-int TelnetLine::InputDescriptor() const { return socket_->InputDescriptor(); }
+int TelnetLine::InputDescriptor() const { return compressed_ ? -1 : socket_->InputDescriptor(); }
 int TelnetLine::OutputDescriptor() const { return socket_->OutputDescriptor(); }
 bool TelnetLine::WantsWritable() const {
   return output_sent_ < output_.size() || socket_->WantsWritable();

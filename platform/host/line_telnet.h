@@ -16,7 +16,8 @@ namespace host {
 // The telnet protocol over a socket line. Byte FFh is escaped both ways; we offer to echo and
 // to suppress go-ahead, and ask for binary both ways; CR NUL and CR LF from the caller arrive
 // as CR; a telnet BREAK arrives as a break on the line. The negotiation goes out as soon as
-// the socket has a caller.
+// the socket has a caller. A caller who starts compressing its input, never agreed, loses the
+// line.
 class TelnetLine : public machine::Line {
  public:
   explicit TelnetLine(std::unique_ptr<machine::Line> socket);
@@ -56,6 +57,7 @@ class TelnetLine : public machine::Line {
   std::vector<std::uint8_t> output_;  // protocol bytes for the socket
   std::size_t output_sent_ = 0;
   std::uint8_t errors_ = 0;
+  bool compressed_ = false;  // the caller switched on compression unasked: the line is dead
 };
 
 }  // namespace host

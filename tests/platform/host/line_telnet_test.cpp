@@ -97,6 +97,13 @@ TEST_F(TelnetOverSocket, CarrierDropsWhenTheCallerLeaves) {
   EXPECT_EQ(UartModemStatus() & uart::kMsrDcd, 0);
 }
 
+TEST_F(TelnetOverSocket, ACallerWhoCompressesUnaskedLosesTheLine) {
+  // IAC SB COMPRESS2 IAC SE: what follows would be inflated, though nobody agreed to it.
+  EXPECT_EQ(Typed("ok\xFF\xFA\x56\xFF\xF0more"), "ok");
+  EXPECT_EQ(UartModemStatus() & uart::kMsrDcd, 0);
+  EXPECT_EQ(line_->InputDescriptor(), -1);
+}
+
 TEST(TelnetOnListen, NegotiatesWhenTheCallerArrives) {
   machine::PowerOn();
   std::string error;
