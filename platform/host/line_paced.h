@@ -26,7 +26,9 @@ class PacedLine : public machine::Line {
   void SetModemControl(machine::ModemControl control) override { line_->SetModemControl(control); }
   void SetFraming(machine::Framing framing) override;
   int InputDescriptor() const override { return line_->InputDescriptor(); }
-  int OutputDescriptor() const override { return line_->OutputDescriptor(); }
+  // While the pace holds bytes back the Deadline wakes the machine; waiting on a writable
+  // descriptor meanwhile would only spin it.
+  int OutputDescriptor() const override { return held_back_ ? -1 : line_->OutputDescriptor(); }
   bool WantsWritable() const override { return line_->WantsWritable(); }
   std::optional<machine::MonoTime> Deadline() const override;
 

@@ -1,7 +1,10 @@
 #include "platform/host/line_paced.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include "platform/host/line_socket.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/uart.h"
 #include "tests/platform/host/line_test_support.h"
@@ -75,6 +78,27 @@ TEST_F(Paced, AnIdleLineSavesUpNoTime) {
 TEST_F(Paced, UnprogrammedLinesAreNotHeldBack) {
   EXPECT_EQ(Offer(5000), 5000u);
   EXPECT_FALSE(line_->Deadline());
+}
+
+TEST(PacedSocket, HeldBackByThePaceTheMachineWaitsForTheDeadlineNotForRoom) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  machine::MonoTime now{};
+  PacedLine line(std::make_unique<SocketLine>(fds[0], false), [&now] { return now; });
+  line.SetFraming({.divisor = 48, .lcr = 0x03});
+  const std::string text(100, 't');
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  EXPECT_EQ(line.Send(bytes), 2u);
+  EXPECT_EQ(line.OutputDescriptor(), -1);  // the socket has room: watching it would spin
+  EXPECT_TRUE(line.Deadline());
+  now += 1s;
+  EXPECT_EQ(line.Send(bytes.first(2)), 2u);
+  EXPECT_EQ(line.OutputDescriptor(), fds[0]);
+  EXPECT_FALSE(line.Deadline());
+  line.Flush();
+  EXPECT_EQ(ReadAvailable(fds[1]), "tttt");
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(Paced, ThroughTheUartTheLineLooksBusy) {
