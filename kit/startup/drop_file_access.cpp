@@ -11,15 +11,7 @@ namespace kit {
 
 namespace {
 
-constexpr int kLightRed = 12;
-constexpr int kBlack = 0;
-
-void SayInLightRed(const std::string& text) {
-  LocalSetColour(kLightRed, kBlack);
-  LocalWrite(text, 1);
-}
-
-void WriteBackFailed() { SayInLightRed("Could not write back ( " + Caller.DropFilePath + " )!"); }
+void WriteBackFailed() { LocalNotice("Could not write back ( " + Caller.DropFilePath + " )!"); }
 
 }  // namespace
 
@@ -35,14 +27,14 @@ std::string ReadDropFileOrEnd() {
       return bytes;
     case dos::DosError::kFileNotFound:
     case dos::DosError::kPathNotFound:
-      SayInLightRed("Could not find ( " + path + " )!");
+      LocalNotice("Could not find ( " + path + " )!");
       break;
     case dos::DosError::kInvalidDrive:
-      SayInLightRed("Could not find ( " + path + " )!");
-      LocalWrite(dos::ResolvePath(path).message, 1);
+      LocalNotice("Could not find ( " + path + " )!");
+      LocalNotice(dos::ResolvePath(path).message);
       break;
     default:  // found but not readable: a directory in its place, or no permission
-      SayInLightRed("Could not read ( " + path + " )!");
+      LocalNotice("Could not read ( " + path + " )!");
       break;
   }
   dos::EndProgram(0);

@@ -13,7 +13,6 @@
 #include "kit/terminal/output.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
-#include "platform/host/console.h"
 #include "support/dos/dos_helpers.h"
 #include "support/serial/serial_driver.h"
 
@@ -66,12 +65,9 @@ int RateCode(long speed) {
   }
 }
 
-// A failure to open the port ends the program. The local screen goes when the program ends,
-// so the sysop also gets the line on the plain console, where it stays readable.
+// A failure to open the port ends the program.
 [[noreturn]] void PortFailure(const std::string& message) {
-  LocalSetColour(12, 0);
-  LocalWrite(message, 1);
-  host::PlainMessage(message, 12);
+  LocalNotice(message);
   dos::EndProgram(0);
 }
 

@@ -4,6 +4,7 @@
 #include "kit/supervision/connection.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
+#include "platform/host/console.h"
 #include "support/dos/dos_helpers.h"
 #include "support/video/window_driver.h"
 
@@ -58,5 +59,11 @@ void LocalPadToColumn(int column) {
 void EraseToLineStart() { EraseCharacters(CursorColumn() - 1); }
 
 void EraseBackToColumn(int column) { EraseCharacters(CursorColumn() - column); }
+
+void LocalNotice(std::string_view text) {
+  LocalSetColour(12, 0);
+  LocalWrite(text, 1);
+  host::PlainMessage(text, 12);
+}
 
 }  // namespace kit
