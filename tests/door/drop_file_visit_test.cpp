@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "tmux_session.h"
@@ -73,6 +74,9 @@ struct Layout {
   std::string board;
   std::string expected;
 };
+
+// Test names and failure messages show the layout by its file name, not as raw bytes.
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name << layout.keyword; }
 
 class DropFileVisit : public ::testing::TestWithParam<Layout> {
  protected:
