@@ -3,7 +3,9 @@
 #include <string>
 
 #include "kit/startup/caller_record.h"
+#include "kit/supervision/chat.h"
 #include "kit/supervision/connection.h"
+#include "kit/supervision/dos_shell.h"
 #include "kit/supervision/exit_state.h"
 #include "kit/supervision/input_settings.h"
 #include "kit/supervision/status_line.h"
@@ -15,6 +17,7 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/keyboard.h"
 #include "platform/dos/services.h"
+#include "support/video/window_driver.h"
 
 namespace kit {
 
@@ -22,9 +25,15 @@ namespace {
 
 constexpr char kBackspace = 8;
 constexpr char kCarriageReturn = 13;
+constexpr char kEscape = 27;
 
 // Scan codes of the sysop's keys.
-constexpr char kF3 = 61, kF4 = 62, kF7 = 65, kF8 = 66, kAltX = 45, kAltN = 49;
+constexpr char kF3 = 61, kF4 = 62, kF5 = 63, kF7 = 65, kF8 = 66, kF10 = 68, kAltX = 45, kAltN = 49;
+
+// The mode that goes straight into chat and returns when it ends.
+constexpr int kChatMode = 5;
+// The column at which a chat line wraps.
+constexpr int kChatWrapColumn = 79;
 
 // Only a flag that holds exactly on or off changes.
 void Toggle(int& flag) {
@@ -40,11 +49,20 @@ long NewDeadline() { return SecondsSinceStartDay() + Input.KeyboardTimeout; }
 void ShowInputLine(const std::string& prompt, int mode, int prompt_colour) {
   PrintInColour(prompt, 0, 0, prompt_colour);
   if (mode > 0) WriteLineEnds(mode);
-  PrintInColour(Input.Answer, 0, 0, Input.InputColour);
+  // The answer typed before a chat comes back as it was shown: masked or hidden as it was
+  // typed, and never read as colour codes or macros.
+  PrintInColour("", 0, 0, Input.InputColour);
+  for (const char c : Input.Answer) EchoKey(std::string(1, c));
   std::string sequence;
   SelectColour(sequence, Input.InputColour, Output.CurrentBackground);
   LocalSetColour(Input.InputColour, Output.CurrentBackground);
   SendToCaller(sequence);
+}
+
+int CursorColumn() {
+  int row = 0, column = 0, error = 0;
+  video::GetCursor(Output.CurrentWindow, row, column, error);
+  return column;
 }
 
 void FinishAnswer() {
@@ -60,8 +78,13 @@ void FinishAnswer() {
 void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_colour) {
   // The deadline counts on past midnight, so it neither expires at once nor waits a day.
   long deadline = NewDeadline();
-  Input.Answer.clear();
-  ShowInputLine(prompt, mode, prompt_colour);
+  ChatState chat;
+  if (mode == kChatMode) {
+    StartChat(chat, max_length);
+  } else {
+    Input.Answer.clear();
+    ShowInputLine(prompt, mode, prompt_colour);
+  }
 
   std::string shown_clock;
   int shown_minutes = 0;
@@ -76,6 +99,11 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
       CloseDoor();
     }
 
+    if (chat.ChatMode && CursorColumn() == kChatWrapColumn) {
+      ChatWordWrap();
+      continue;
+    }
+
     const std::string clock = dos::TimeText().substr(0, 5);
     if (first_pass || clock != shown_clock || Caller.MinutesLeft != shown_minutes) {
       shown_clock = clock;
@@ -84,12 +112,25 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
       DrawStatusLine();
     }
 
+    // Only the local keyboard gives extended keys and the chat's ESC: a caller's bytes come
+    // through RemoteKey one character at a time and are never taken for the sysop's keys.
     std::string key = dos::InKey();
     if (!key.empty() && key[0] == 0) {
-      SysopKey(key, deadline);
+      if (key.size() > 1 && key[1] == kF10) {
+        if (!chat.ChatMode) StartChat(chat, max_length);
+      } else {
+        SysopKey(key, deadline);
+      }
       continue;
     }
-    if (key.empty()) key = RemoteKey();
+    if (chat.ChatMode && key.size() == 1 && key[0] == kEscape) {
+      EndChat(chat, max_length);
+      if (mode == kChatMode) return;
+      ShowInputLine(prompt, mode, prompt_colour);
+      continue;
+    }
+    const bool from_caller = key.empty();
+    if (from_caller) key = RemoteKey();
     if (key.empty()) {
       // Nothing to do until a key, a caller byte or the next second: let the machine sleep.
       dos::Idle();
@@ -100,7 +141,12 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
       TakeBackCharacter(Input.Answer);
       continue;
     }
-    if (key[0] == kCarriageReturn) break;
+    if (key[0] == kCarriageReturn) {
+      if (!chat.ChatMode) break;
+      Input.Answer.clear();
+      WriteLineEnds(1);
+      continue;
+    }
     if (Input.AllowedKeys.find(key[0]) == std::string::npos) continue;
     if (max_length == -1) {
       Input.Answer = key;
@@ -109,6 +155,7 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
     }
     if (max_length > 0 && static_cast<int>(Input.Answer.size()) >= max_length) continue;
     Input.Answer += key;
+    if (chat.ChatMode) ChatKeyColour(from_caller);
     deadline = NewDeadline();
     EchoKey(key);
   }
@@ -122,7 +169,7 @@ void EchoKey(const std::string& key) {
   SendToCaller(shown);
 }
 
-void SysopKey(const std::string& key, long& /*deadline: renewed by the DOS shell*/) {
+void SysopKey(const std::string& key, long& deadline) {
   if (key.size() < 2) return;
   switch (key[1]) {
     case kF3:
@@ -132,6 +179,9 @@ void SysopKey(const std::string& key, long& /*deadline: renewed by the DOS shell
     case kF4:
       Toggle(Caller.PageBellOn);
       DrawStatusLine();
+      break;
+    case kF5:
+      DosShell(deadline);
       break;
     case kF7:
       Toggle(Caller.CallerAlarmOn);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dos/clock.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/find_first.h"
 #include "platform/dos/hang_up.h"
 #include "platform/dos/program.h"
@@ -22,7 +23,6 @@ constexpr std::size_t kMaxPathBytes = 128;
 
 // DOS error codes in AX.
 constexpr std::uint16_t kErrorInvalidFunction = 1;
-constexpr std::uint16_t kErrorFileNotFound = 2;
 constexpr std::uint16_t kErrorPathNotFound = 3;
 
 DosOptions options;
@@ -103,9 +103,15 @@ void IoctlService(machine::Regs& r) {
   r.carry = false;
 }
 
-// Running another program (the command interpreter for the sysop's shell) is not here yet:
-// DOS answers as for a program file that is missing.
-void ExecService(machine::Regs& r) { Fail(r, kErrorFileNotFound); }
+// Load and run: the program named at DS:DX runs on the sysop's terminal until it ends. The
+// parameter block at ES:BX is not read: the programs run here take no command tail.
+void ExecService(machine::Regs& r) {
+  std::string name;
+  if (!ReadName(r, name)) return Fail(r, kErrorPathNotFound);
+  const std::uint16_t error = RunProgram(name);
+  if (error != 0) return Fail(r, error);
+  Succeed(r, 0);
+}
 
 void FunctionService(machine::Regs& r) {
   const Busy busy;

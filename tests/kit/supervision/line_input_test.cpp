@@ -198,14 +198,6 @@ TEST_F(LineInputTest, F8SendsTheCallerBackToTheBoard) {
   EXPECT_EQ(Attr(row, 1), 12);
 }
 
-TEST_F(LineInputTest, F5AndF10AreIgnoredForNow) {
-  TypeExtended(63);
-  TypeExtended(68);
-  TypeText("go\r");
-  ReadQuip();
-  EXPECT_EQ(Input.Answer, "go");
-}
-
 TEST_F(LineInputTest, StatusRowsFollowTheClock) {
   At(61, [this] { TypeText("\r"); });
   ReadQuip();
