@@ -104,9 +104,38 @@ void RunBothWays(benchmark::State& state, bool threaded) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * kBytes));
 }
 
+// One way only, hand-stepped: what the machine and the driver's service cost per byte sent.
+void BM_TransmitHandStepped(benchmark::State& state) {
+  const std::string to_caller = Pattern(2);
+  const std::string nothing;
+  for (auto _ : state) {
+    machine::PowerOn();
+    dos::InstallDos();
+    serial::ResetSerialDriver();
+    BenchLine line(nothing);
+    machine::AttachComLine(1, &line);
+    int status = 0;
+    serial::ComOpen(1, -1152, 0, 1, 8, status);
+    serial::ComCtsFlowOn(1, status);
+    for (std::size_t written = 0; written < kBytes;) {
+      const std::size_t n = std::min<std::size_t>(4096, kBytes - written);
+      serial::ComWriteString(1, to_caller.substr(written, n), status);
+      if (status == 0) written += n;
+      machine::Step();
+    }
+    while (line.ReceivedSize() < kBytes) machine::Step();
+    if (line.received() != to_caller) {
+      state.SkipWithError("bytes differ");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+
 void BM_RingsHandStepped(benchmark::State& state) { RunBothWays(state, false); }
 void BM_RingsMachineThread(benchmark::State& state) { RunBothWays(state, true); }
 
+BENCHMARK(BM_TransmitHandStepped)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RingsHandStepped)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RingsMachineThread)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

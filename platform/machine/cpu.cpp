@@ -17,12 +17,7 @@ std::vector<Handler>& Handlers() {
   return handlers;
 }
 
-std::recursive_mutex& InterruptLock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
-thread_local int cli_depth = 0;
+std::mutex interrupt_lock;
 
 }  // namespace
 
@@ -54,20 +49,17 @@ void CallFar(FarPtr target, Regs& regs) {
 
 void Int(std::uint8_t number, Regs& regs) { CallFar(GetVector(number), regs); }
 
-void Cli() {
-  InterruptLock().lock();
-  ++cli_depth;
-}
+namespace cpu_detail {
 
-void Sti() {
-  if (cli_depth == 0) return;
-  --cli_depth;
-  InterruptLock().unlock();
-}
+thread_local constinit int cli_depth = 0;
 
-bool InterruptsDisabled() { return cli_depth > 0; }
+void TakeInterruptLock() { interrupt_lock.lock(); }
+void ReleaseInterruptLock() { interrupt_lock.unlock(); }
+
+}  // namespace cpu_detail
 
 void RunInterrupt(std::uint8_t number) {
+  const int& cli_depth = cpu_detail::cli_depth;
   const int depth_before = cli_depth;
   Cli();
   Regs regs;

@@ -51,10 +51,22 @@ void Int(std::uint8_t number, Regs& regs);
 void CallFar(FarPtr target, Regs& regs);
 
 // The interrupt flag. CLI takes the lock that the machine thread holds while it runs an
-// interrupt service, STI releases it. Nested CLI on one thread is allowed.
-void Cli();
-void Sti();
-bool InterruptsDisabled();
+// interrupt service, STI releases it. Nested CLI on one thread is allowed, and costs only a
+// count: every device access takes the flag, and inside a service it is already held.
+namespace cpu_detail {
+extern thread_local constinit int cli_depth;  // this thread's CLIs not yet undone
+void TakeInterruptLock();
+void ReleaseInterruptLock();
+}  // namespace cpu_detail
+
+inline void Cli() {
+  if (cpu_detail::cli_depth++ == 0) cpu_detail::TakeInterruptLock();
+}
+inline void Sti() {
+  if (cpu_detail::cli_depth == 0) return;
+  if (--cpu_detail::cli_depth == 0) cpu_detail::ReleaseInterruptLock();
+}
+inline bool InterruptsDisabled() { return cpu_detail::cli_depth > 0; }
 
 // The CPU taking a hardware interrupt: the handler of `number` runs with interrupts disabled
 // (the lock held), and afterwards the flag is as it was before, as IRET restores it, whatever

@@ -55,6 +55,16 @@ struct MachineThread {
 
 MachineThread machine_thread;
 
+// Wakes are coalesced: while one is on its way, more of them would only cost system calls.
+// The machine thread clears the mark before it looks at anything, so a change made after
+// that sends a new one.
+std::atomic<bool> wake_sent{false};
+
+// The machine thread wakes itself for free: a change it made (a handler's THR write, a byte
+// it moved) is looked at in one more pass rather than through the waiter.
+thread_local bool on_machine_thread = false;
+thread_local bool look_again = false;
+
 // Returns whether any interrupt was delivered.
 bool DeliverInterrupts() {
   // In hand-stepped mode a test that holds CLI keeps interrupts pending, as the CPU would.
@@ -76,9 +86,10 @@ bool DeliverInterrupts() {
 void Settle() {
   constexpr int kMaxPasses = 256;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
+    look_again = false;
     const bool moved = PumpUarts();
     const bool delivered = DeliverInterrupts();
-    if (!moved && !delivered) return;
+    if (!moved && !delivered && !look_again) return;
   }
 }
 
@@ -89,8 +100,10 @@ void RunTick() {
 }
 
 void ThreadMain() {
+  on_machine_thread = true;
   std::vector<WaitDescriptor> waits;
   while (!machine_thread.stop) {
+    wake_sent = false;
     // Ticks that fell due while we slept run now, back to back: nothing watches them in
     // between, and an idle door must not be woken 18 times a second just to count.
     const std::int64_t due = TicksDue(machine_thread.tick_start, std::chrono::steady_clock::now());
@@ -106,6 +119,10 @@ void ThreadMain() {
     if (TicksWanted()) {
       const MonoTime next = TickTime(machine_thread.tick_start, machine_thread.ticks_run + 1);
       if (!deadline || next < *deadline) deadline = next;
+    }
+    if (look_again) {
+      look_again = false;
+      continue;
     }
     waiter->Wait(waits, deadline);
   }
@@ -135,7 +152,12 @@ void StopMachineThread() {
 bool MachineThreadRunning() { return machine_thread.running; }
 
 void WakeMachine() {
-  if (machine_thread.running) waiter->Wake();
+  if (!machine_thread.running) return;
+  if (on_machine_thread) {
+    look_again = true;
+    return;
+  }
+  if (!wake_sent.load() && !wake_sent.exchange(true)) waiter->Wake();
 }
 
 void Step() {

@@ -1,7 +1,8 @@
 #include "platform/machine/pic.h"
 
-#include <mutex>
+#include <bit>
 
+#include "platform/machine/cpu.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_thread.h"
 
@@ -25,13 +26,12 @@ struct Pic {
   // Lowest-numbered unmasked request that no request of equal or higher priority in service
   // blocks; -1 if none. `extra` adds requests from outside (the cascade).
   int Highest(std::uint8_t extra = 0) const {
-    const std::uint8_t requests = static_cast<std::uint8_t>((irr_ | extra) & ~imr_);
-    for (int line = 0; line < 8; ++line) {
-      const std::uint8_t bit = static_cast<std::uint8_t>(1u << line);
-      if (isr_ & bit) return -1;
-      if (requests & bit) return line;
-    }
-    return -1;
+    const unsigned requests = (irr_ | extra) & ~imr_ & 0xFFu;
+    // The first line, in priority order, that is in service or requesting decides.
+    const unsigned either = requests | isr_;
+    if (either == 0) return -1;
+    const int line = std::countr_zero(either);
+    return (isr_ >> line) & 1 ? -1 : line;
   }
 
   void EndOfInterrupt(std::uint8_t command) {
@@ -78,17 +78,18 @@ struct Pic {
   }
 };
 
+// Like every device, guarded by the interrupt flag: each access holds it (a nested CLI costs
+// nothing inside an interrupt service), so the controllers need no lock of their own.
 struct Pics : IoDevice {
   Pic master_;
   Pic slave_;
-  std::mutex mutex_;
 
   bool SlaveRequesting() const { return slave_.Highest() >= 0; }
   std::uint8_t CascadeRequest() const { return SlaveRequesting() ? 1u << kCascadeIrq : 0; }
   bool Ready() const { return master_.Highest(CascadeRequest()) >= 0; }
 
   std::uint8_t In(std::uint16_t port) override {
-    std::lock_guard lock(mutex_);
+    InterruptsOff off;
     Pic& pic = (port & 0x80) ? slave_ : master_;
     if (port & 1) return pic.imr_;
     return pic.read_isr_ ? pic.isr_ : pic.irr_;
@@ -97,7 +98,7 @@ struct Pics : IoDevice {
   void Out(std::uint16_t port, std::uint8_t value) override {
     bool ready;
     {
-      std::lock_guard lock(mutex_);
+      InterruptsOff off;
       Pic& pic = (port & 0x80) ? slave_ : master_;
       if (port & 1)
         pic.WriteData(value);
@@ -122,7 +123,7 @@ void Program(Pic& pic, std::uint8_t base, std::uint8_t mask) {
 
 void InstallPics() {
   {
-    std::lock_guard lock(pics.mutex_);
+    InterruptsOff off;
     Program(pics.master_, kMasterVectorBase, 0xF8);
     Program(pics.slave_, kSlaveVectorBase, 0xFF);
   }
@@ -134,7 +135,7 @@ void SetIrqLevel(int irq, std::uint32_t source, bool up) {
   if (irq < 0 || irq > 15) return;
   bool ready;
   {
-    std::lock_guard lock(pics.mutex_);
+    InterruptsOff off;
     Pic& pic = irq < 8 ? pics.master_ : pics.slave_;
     const int line = irq & 7;
     const bool was_up = pic.InputUp(line);
@@ -143,20 +144,23 @@ void SetIrqLevel(int irq, std::uint32_t source, bool up) {
     else
       pic.sources_[line] &= ~source;
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << line);
-    if (!was_up && pic.InputUp(line)) pic.irr_ |= bit;
+    const bool raised = !was_up && pic.InputUp(line);
+    if (raised) pic.irr_ |= bit;
     if (!pic.InputUp(line)) pic.irr_ &= static_cast<std::uint8_t>(~bit);
-    ready = pics.Ready();
+    // Only a new request can make one deliverable that was not: a UART's line goes down and
+    // up again for every byte it sends, and most of those changes need no look.
+    ready = raised && pics.Ready();
   }
   if (ready) WakeMachine();
 }
 
 bool InterruptReady() {
-  std::lock_guard lock(pics.mutex_);
+  InterruptsOff off;
   return pics.Ready();
 }
 
 std::optional<std::uint8_t> AcknowledgeInterrupt() {
-  std::lock_guard lock(pics.mutex_);
+  InterruptsOff off;
   Pic& master = pics.master_;
   Pic& slave = pics.slave_;
   const int line = master.Highest(pics.CascadeRequest());

@@ -1,9 +1,9 @@
 #include "platform/machine/uart.h"
 
 #include <array>
-#include <mutex>
 
 #include "platform/machine/bios_data_area.h"
+#include "platform/machine/cpu.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/memory.h"
@@ -53,7 +53,9 @@ struct Wire {
   void Add(std::size_t n) { count += n; }
 };
 
-// One 8250: a byte per register, then what the chip keeps to itself.
+// One 8250: a byte per register, then what the chip keeps to itself. Every access holds the
+// interrupt flag, the program's port I/O as the machine thread's pump: the interrupt service
+// already holds it for its port accesses, so the device needs no lock of its own.
 struct Uart : IoDevice {
   std::uint8_t rbr_ = 0, thr_ = 0, ier_ = 0, iir_ = kIirNoInterrupt, lcr_ = 0, mcr_ = 0;
   std::uint8_t lsr_ = kLsrThre | kLsrTemt, msr_ = 0, scr_ = 0, dll_ = 0, dlm_ = 0;
@@ -71,7 +73,6 @@ struct Uart : IoDevice {
   std::uint32_t source_ = 0;
   bool irq_up_ = false;  // the level last driven onto the IRQ line
   Line* line_ = nullptr;
-  std::mutex mutex_;
 
   // The one place that decides IIR and the interrupt line, in the 8250's priority order.
   void UpdateInterrupt() {
@@ -138,7 +139,7 @@ struct Uart : IoDevice {
   }
 
   std::uint8_t In(std::uint16_t port) override {
-    std::lock_guard lock(mutex_);
+    InterruptsOff off;
     std::uint8_t value = 0;
     switch (port - base_) {
       case kRbr:
@@ -177,7 +178,7 @@ struct Uart : IoDevice {
   }
 
   void Out(std::uint16_t port, std::uint8_t value) override {
-    std::lock_guard lock(mutex_);
+    InterruptsOff off;
     switch (port - base_) {
       case kThr:
         if (lcr_ & kLcrDlab) {
@@ -227,7 +228,7 @@ struct Uart : IoDevice {
   }
 
   bool Pump() {
-    std::lock_guard lock(mutex_);
+    InterruptsOff off;
     bool changed = false;
     if (CurrentControl() != control_sent_) {
       control_sent_ = CurrentControl();
@@ -294,7 +295,7 @@ bool AttachLine(std::uint16_t base, int irq, Line* line) {
     if (In(static_cast<std::uint16_t>(base + i)) != kFloatingBus) return false;
   Uart& u = uarts[uart_count];
   {
-    std::lock_guard lock(u.mutex_);
+    InterruptsOff off;
     u.rbr_ = u.thr_ = u.ier_ = u.lcr_ = u.mcr_ = u.scr_ = u.dll_ = u.dlm_ = 0;
     u.iir_ = kIirNoInterrupt;
     u.lsr_ = kLsrThre | kLsrTemt;
@@ -343,16 +344,13 @@ bool PumpUarts() {
 }
 
 void FlushLines() {
-  for (int i = 0; i < uart_count; ++i) {
-    std::lock_guard lock(uarts[i].mutex_);
-    uarts[i].line_->Flush();
-  }
+  for (int i = 0; i < uart_count; ++i) uarts[i].line_->Flush();
 }
 
 void CollectWaits(std::vector<WaitDescriptor>& waits, std::optional<MonoTime>& deadline) {
   for (int i = 0; i < uart_count; ++i) {
     Uart& u = uarts[i];
-    std::lock_guard lock(u.mutex_);
+    InterruptsOff off;
     Line& line = *u.line_;
     const int in = line.InputDescriptor();
     const int out = line.OutputDescriptor();
