@@ -119,7 +119,7 @@ void DosShell(long& deadline) {
               "; it was put back from memory.");
   }
   if (error != 0) {
-    TellSysop("The command interpreter ( " + interpreter + " ) could not be started: DOS error " +
+    TellSysop("The command interpreter ( " + interpreter + " ) did not start: DOS error " +
               NumberDigits(error) + ".");
   }
   WriteLineEnds(2);

@@ -109,8 +109,7 @@ TEST_F(DosShellTest, ShellWithoutATerminalSaysSoAndTheDoorGoesOn) {
   ASSERT_EQ(away, 3);
   EXPECT_EQ(Shown(1), ">ab");
   EXPECT_EQ(Attr(away, 1), 11);
-  EXPECT_EQ(Shown(away + 1),
-            "The command interpreter ( /bin/true ) could not be started: DOS error 5.");
+  EXPECT_EQ(Shown(away + 1), "The command interpreter ( /bin/true ) did not start: DOS error 5.");
   EXPECT_EQ(Attr(away + 1, 1), 12);
   EXPECT_EQ(Shown(away + 4), "Thank you for waiting!");
   EXPECT_EQ(Attr(away + 4, 1), 11);
