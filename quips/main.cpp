@@ -1,11 +1,38 @@
+#include <unistd.h>
+
+#include <csignal>
 #include <string>
 
+#include "kit/supervision/hang_up.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
+#include "platform/host/attach_lines.h"
 #include "platform/host/console.h"
 #include "platform/host/settings.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_thread.h"
 #include "quips/quips_door.h"
+
+namespace {
+
+// An orderly end after a hang-up takes milliseconds; one still running after this long is stuck
+// (a file system that does not answer, say) and never gets there.
+constexpr unsigned kExitStallSeconds = 5;
+
+// The signal handlers treat any signal after the first as "the orderly end is not getting
+// there": they restore the terminal with async-signal-safe calls and leave with exit code 0.
+// The watchdog sends itself that second signal.
+void OnExitStall(int) { raise(SIGTERM); }
+
+void ArmExitWatchdog() {
+  struct sigaction action {};
+  action.sa_handler = OnExitStall;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  alarm(kExitStallSeconds);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const host::HostSettings settings = host::ReadHostSettings();
@@ -18,14 +45,32 @@ int main(int argc, char** argv) {
   // Every way out restores the sysop's terminal; every wait of the door sleeps in the host.
   dos::AddEndHook(host::CloseConsole);
   dos::SetIdleWait(host::ConsoleIdleWait);
+  kit::InstallHangUpExit(ArmExitWatchdog);
 
   std::string tail;
   for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
   dos::SetCommandTail(tail);
 
+  // A line that cannot be set up is reported when the door opens its port ("Error -9").
+  host::AttachLines(settings);
+  for (const std::string& notice : host::CallerWaitNotices()) host::PlainMessage(notice, 7);
+  if (!host::WaitForCallers()) {  // the sysop ended the door before anyone called
+    host::CloseConsole();
+    host::CloseLines();
+    return 0;
+  }
+  // The UARTs see the lines as they are now: a caller who connected while we waited has
+  // carrier before the door opens its port.
+  machine::Step();
+  machine::StartMachineThread();
+
+  int exit_code = 0;
   try {
     quips::RunQuipsDoor();
   } catch (const dos::ProgramEnded& end) {
-    return end.exit_code;
+    exit_code = end.exit_code;
   }
+  // The thread stops, the lines go, terminals and inherited descriptors are as they were found.
+  host::CloseLines();
+  return exit_code;
 }

@@ -13,6 +13,7 @@
 #include "kit/terminal/output.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
+#include "platform/host/attach_lines.h"
 #include "support/dos/dos_helpers.h"
 #include "support/serial/serial_driver.h"
 
@@ -21,6 +22,11 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kTransmitRing = 8192;  // the driver's transmit ring
+constexpr int kNoUart = -9;                  // ComOpen's answer where no UART answers
+
+// A transmit ring that has not moved for this long belongs to a line that has gone: output
+// held by CTS for good (a caller who stopped reading, a modem that hung up without DCD).
+constexpr long kTransmitStallSeconds = 60;
 
 // The numeric value of a keyword's value the way the command line writes it: decimal, or
 // hexadecimal after "&H"; reading stops at the first character that does not belong.
@@ -65,9 +71,10 @@ int RateCode(long speed) {
   }
 }
 
-// A failure to open the port ends the program.
-[[noreturn]] void PortFailure(const std::string& message) {
+// A failure to open the port ends the program; a second line may say what to do about it.
+[[noreturn]] void PortFailure(const std::string& message, const std::string& remedy = "") {
   LocalNotice(message);
+  if (!remedy.empty()) LocalNotice(remedy);
   dos::EndProgram(0);
 }
 
@@ -147,7 +154,10 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
   serial::ComOpen(port, RateCode(Caller.PortSpeed), parity, 1, data_bits, status);
   int flow_status = 0;
   serial::ComCtsFlowOn(port, flow_status);
-  if (status != 0) PortFailure("Error " + std::to_string(status) + " opening comm port");
+  if (status == 0) return;
+  // No UART at the port's address: on this PC that means no line stands behind it.
+  PortFailure("Error " + std::to_string(status) + " opening comm port",
+              status == kNoUart ? host::LineProblem(port) : "");
 }
 
 int CarrierPresent() {
@@ -184,14 +194,29 @@ void SendToCaller(std::string_view text) {
   while (!text.empty()) {
     const std::string piece(text.substr(0, kTransmitRing));
     text.remove_prefix(piece.size());
-    for (;;) {
-      int sent = 0, pending = 0, status = 0;
-      serial::ComTxStatus(Caller.ComPort, sent, pending, status);
-      if (status != 0 || piece.size() + static_cast<std::size_t>(pending) <= kTransmitRing) break;
-      dos::Idle();
-    }
+    if (!WaitForRoom(piece.size())) CarrierLostExit();
     int status = 0;
     serial::ComWriteString(Caller.ComPort, piece, status);
+  }
+}
+
+bool WaitForRoom(std::size_t length) {
+  int last_pending = -1;
+  long last_progress = 0;
+  for (;;) {
+    int sent = 0, pending = 0, status = 0;
+    serial::ComTxStatus(Caller.ComPort, sent, pending, status);
+    if (status != 0 || length + static_cast<std::size_t>(pending) <= kTransmitRing) return true;
+    if (CarrierPresent() == 0) return false;
+    // Counted on the clock that runs on past midnight, like every deadline of the kit.
+    const long now = SecondsSinceStartDay();
+    if (pending != last_pending) {
+      last_pending = pending;
+      last_progress = now;
+    } else if (now - last_progress >= kTransmitStallSeconds) {
+      CarrierLostExit();
+    }
+    dos::Idle();
   }
 }
 

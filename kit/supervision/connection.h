@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ void RemoteKeysWaiting(int& count);
 void SendToCaller(std::string_view text);
 void PauseSeconds(int seconds);
 [[noreturn]] void CloseDoor();
+
+// Waits until length more bytes fit in the transmit ring, without looking at the carrier
+// first. False when the carrier went while waiting. A ring that has not drained for 60 seconds
+// is a line that has gone: the carrier-loss sequence.
+bool WaitForRoom(std::size_t length);
 
 // The carrier-loss sequence: the message, local mode, CloseDoor.
 [[noreturn]] void CarrierLostExit();

@@ -11,7 +11,6 @@
 #include "kit/terminal/macros.h"
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/prompts.h"
-#include "platform/dos/services.h"
 #include "support/serial/serial_driver.h"
 
 namespace kit {
@@ -37,13 +36,7 @@ void QueueForCaller(std::string_view run) {
   while (!run.empty()) {
     const std::string piece(run.substr(0, kTransmitRing));
     run.remove_prefix(piece.size());
-    for (;;) {
-      int sent = 0, pending = 0, status = 0;
-      serial::ComTxStatus(Caller.ComPort, sent, pending, status);
-      if (status != 0 || piece.size() + static_cast<std::size_t>(pending) <= kTransmitRing) break;
-      if (CarrierPresent() == 0) return;
-      dos::Idle();
-    }
+    if (!WaitForRoom(piece.size())) return;
     int status = 0;
     serial::ComWriteString(Caller.ComPort, piece, status);
   }

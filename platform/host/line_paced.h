@@ -24,6 +24,7 @@ class PacedLine : public machine::Line {
   std::uint8_t TakeLineErrors() override { return line_->TakeLineErrors(); }
   machine::ModemStatus Status() override { return line_->Status(); }
   void SetModemControl(machine::ModemControl control) override { line_->SetModemControl(control); }
+  machine::ModemControl ControlAsFound() override { return line_->ControlAsFound(); }
   void SetFraming(machine::Framing framing) override;
   int InputDescriptor() const override { return line_->InputDescriptor(); }
   // While the pace holds bytes back the Deadline wakes the machine; waiting on a writable

@@ -82,6 +82,12 @@ void TtyLine::SetModemControl(machine::ModemControl control) {
   ioctl(descriptor_, control.rts ? TIOCMBIS : TIOCMBIC, &rts);
 }
 
+machine::ModemControl TtyLine::ControlAsFound() {
+  int bits = 0;
+  if (!modem_lines_ || ioctl(descriptor_, TIOCMGET, &bits) != 0) return {};
+  return {.dtr = (bits & TIOCM_DTR) != 0, .rts = (bits & TIOCM_RTS) != 0};
+}
+
 void ApplyFraming(machine::Framing framing, termios& modes) {
   if (framing.divisor != 0) cfsetspeed(&modes, NearestSpeed(framing.BitsPerSecond()));
   constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};

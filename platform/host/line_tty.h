@@ -22,6 +22,7 @@ class TtyLine : public StreamLine {
 
   machine::ModemStatus Status() override;
   void SetModemControl(machine::ModemControl control) override;
+  machine::ModemControl ControlAsFound() override;
   void SetFraming(machine::Framing framing) override;
   std::optional<machine::MonoTime> Deadline() const override;
 

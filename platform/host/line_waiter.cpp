@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/event_wait.h"
+#include "platform/machine/timer_tick.h"
+
 namespace host {
 
 LineWaiter::LineWaiter() : wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -16,6 +19,10 @@ LineWaiter::~LineWaiter() { close(wake_); }
 
 void LineWaiter::Wait(std::span<const machine::WaitDescriptor> descriptors,
                       std::optional<machine::MonoTime> deadline) {
+  if (lines_moved_) {
+    lines_moved_ = false;
+    WakeEventWait();
+  }
   std::vector<pollfd> polls;
   polls.reserve(descriptors.size() + 1);
   polls.push_back({wake_, POLLIN, 0});
@@ -34,7 +41,11 @@ void LineWaiter::Wait(std::span<const machine::WaitDescriptor> descriptors,
     limit = &timeout;
   }
   // A signal ends the sleep early, which only costs one more pass.
-  ppoll(polls.data(), polls.size(), limit, nullptr);
+  const int ready = ppoll(polls.data(), polls.size(), limit, nullptr);
+  // A tick that only counts time (no output in flight) moves nothing the door waits for.
+  lines_moved_ = ready == 0 && machine::TicksWanted();
+  for (std::size_t i = 1; i < polls.size() && !lines_moved_; ++i)
+    lines_moved_ = polls[i].revents != 0;
   if (polls[0].revents & POLLIN) {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = read(wake_, &count, sizeof count);

@@ -62,6 +62,9 @@ class Line {
 
   // The caller's modem lines as they are now.
   virtual ModemStatus Status() = 0;
+  // DTR and RTS as the line was found, as the board's driver left them: the UART's MCR starts
+  // from them, so putting MCR back at the end hands the line over unchanged.
+  virtual ModemControl ControlAsFound() { return {}; }
   // The program changed DTR/RTS, or the divisor latch and LCR. Called once per change.
   virtual void SetModemControl(ModemControl) {}
   virtual void SetFraming(Framing) {}

@@ -309,6 +309,9 @@ bool AttachLine(std::uint16_t base, int irq, Line* line) {
     u.source_ = 1u << (uart_count + 1);
     u.line_ = line;
     u.line_status_ = line->Status();
+    u.control_sent_ = line->ControlAsFound();
+    u.mcr_ = static_cast<std::uint8_t>((u.control_sent_.dtr ? kMcrDtr : 0) |
+                                       (u.control_sent_.rts ? kMcrRts : 0));
     u.msr_ = u.StatusBits();
   }
   ++uart_count;
