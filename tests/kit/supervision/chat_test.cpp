@@ -22,7 +22,6 @@ namespace {
 using kit::Caller;
 using kit::Input;
 
-constexpr int kF5 = 63;
 constexpr int kF10 = 68;
 const std::string kGreeting = "Hello, PAT SYSOP. This is Sam Sysop. ";  // 37 characters
 
