@@ -174,7 +174,9 @@ class ChatAndShell : public ::testing::Test {
     ASSERT_TRUE(caller_.WaitFor("Enter your quip now!")) << caller_.Screen();
     caller_.Send(words);
     ASSERT_TRUE(caller_.WaitFor(">" + words)) << caller_.Screen();
-    ASSERT_TRUE(session_.WaitFor(">" + words)) << session_.Screen();
+    if (environment.find("TQ_CONSOLE=none") == std::string::npos) {
+      ASSERT_TRUE(session_.WaitFor(">" + words)) << session_.Screen();
+    }
   }
 
   TmuxSession session_;
@@ -320,6 +322,23 @@ TEST_F(ChatAndShell, CallerWaitsWhileTheSysopIsInTheShell) {
   caller_.Send("d\r");
   EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
   EXPECT_EQ(FileText("qv-quips.qps"), "abcd\r\n");
+}
+
+TEST_F(ChatAndShell, HeadlessConsoleHasNoSysopKeys) {
+  session_.WriteFile("shell.sh", "#!/bin/sh\necho ran > marker\n");
+  std::filesystem::permissions(session_.directory() + "/shell.sh",
+                               std::filesystem::perms::owner_all);
+  CallerAtThePromptWith("ab", "TQ_CONSOLE=none COMSPEC=./shell.sh");
+  // The terminal's F10 and F5 reach no one: the door does not read the terminal.
+  session_.Key("F10");
+  session_.Key("F5");
+  caller_.Send("c");
+  ASSERT_TRUE(caller_.WaitFor(">abc")) << caller_.Screen();
+  caller_.Send("\r");
+  EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
+  EXPECT_FALSE(Exists("marker"));
+  EXPECT_EQ(caller_.received().find("Sysop"), std::string::npos);
+  EXPECT_EQ(FileText("qv-quips.qps"), "abc\r\n");
 }
 
 }  // namespace
