@@ -2,13 +2,17 @@
 // hand-stepped machine, driven through the serial driver.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
 #include <string>
 
 #include "kit/startup/door_settings.h"
 #include "kit/supervision/connection.h"
 #include "kit/supervision/exit_state.h"
+#include "kit/supervision/hang_up.h"
 #include "kit/supervision/line_input.h"
+#include "platform/dos/hang_up.h"
+#include "platform/host/signals.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
@@ -97,14 +101,32 @@ TEST_F(RemoteConnectionTest, EitherKeywordAloneChangesNothing) {
   EXPECT_TRUE(std::regex_search(Text(1) + Text(2), std::regex("Error -\\d+ opening comm port")));
 }
 
-TEST_F(RemoteConnectionTest, PortThatCannotOpenEndsWithoutWriteBack) {
-  // No UART at all behind COM1.
+TEST_F(RemoteConnectionTest, PortWithoutALineNamesTheSettingToGive) {
+  // No UART at all behind COM1: no TQ_COM1 names a line for it.
   EXPECT_EQ(ExitCodeOf([] { kit::OpenCommPort("", ""); }), 0);
   const int row = RowShowing(" opening comm port");
   ASSERT_GT(row, 0);
-  EXPECT_TRUE(std::regex_match(Shown(row), std::regex("Error -\\d+ opening comm port")))
-      << Shown(row);
+  EXPECT_EQ(Shown(row), "Error -9 opening comm port");
+  // Longer than a row: it runs on into the next one.
+  EXPECT_EQ(Text(row + 1) + Shown(row + 2),
+            "No line is attached to COM1; set TQ_COM1 (a device, stdio, fd:N, tcp:HOST:PORT or "
+            "listen:HOST:PORT).");
   EXPECT_EQ(Attr(row, 1), 12);
+  EXPECT_EQ(Attr(row + 1, 1), 12);
+}
+
+TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowIsErrorMinusTwo) {
+  for (const int speed : {28800, 11520}) {
+    SetUp();
+    ASSERT_TRUE(machine::AttachComLine(1, &line_));
+    Caller.PortSpeed = speed;
+    EXPECT_EQ(ExitCodeOf([] { kit::OpenCommPort("", ""); }), 0);
+    const int row = RowShowing(" opening comm port");
+    ASSERT_GT(row, 0) << speed;
+    EXPECT_EQ(Shown(row), "Error -2 opening comm port") << speed;
+    EXPECT_EQ(Shown(row + 1), "") << "no second line: the port is there, the rate is not";
+    machine::DetachLines();
+  }
 }
 
 TEST_F(RemoteConnectionTest, KeysAndTextBothWays) {
@@ -184,6 +206,105 @@ TEST_F(RemoteConnectionTest, CloseDoorReleasesThePort) {
   EXPECT_EQ(Received(), "\x1b[1;32;40mBye\r\n\x1b[1;35;40m\r\n");
   // The modem control lines are back as they were before the open.
   EXPECT_NE(machine::In(0x3FC), mcr_open);
+}
+
+TEST_F(RemoteConnectionTest, ARingHeldFullForAMinuteIsALostLine) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  // Carrier up, CTS low for good: nothing leaves the ring.
+  line_.SetStatus({.dcd = true, .cts = false, .dsr = true, .ri = false});
+  machine::StepTicks(2);
+  kit::SendToCaller(std::string(8192, 'a'));
+  EXPECT_EQ(ExitCodeOf([] { kit::SendToCaller("more"); }), 0);
+  EXPECT_GE(Elapsed(), 60);
+  EXPECT_LE(Elapsed(), 62);
+  EXPECT_EQ(Exit.CarrierLost, 1);
+  EXPECT_EQ(Caller.PortSpeed, 1);
+  EXPECT_GT(RowShowing("Carrier Dropped..."), 0);
+  EXPECT_EQ(line_.Sent(), "");
+}
+
+TEST_F(RemoteConnectionTest, ASlowLineThatKeepsDrainingIsWaitedFor) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  line_.AcceptOnly(0);
+  // 100 bytes every other second: the ring takes well over a minute to drain, never stalling.
+  for (int second = 2; second <= 400; second += 2) At(second, [this] { line_.AcceptOnly(100); });
+  std::string first(8192, 'a'), second(8192, 'b');
+  for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<char>('a' + i % 26);
+  kit::SendToCaller(first);
+  kit::SendToCaller(second);
+  EXPECT_GT(Elapsed(), 70);  // longer than the stall limit, yet never a stall
+  EXPECT_EQ(Exit.CarrierLost, 0);
+  line_.AcceptAll();
+  EXPECT_EQ(Received(), first + second);
+}
+
+// A line that a board left with DTR and RTS up, as a modem line is during a call.
+class BoardsModemLine : public testing_support::ScriptLine {
+ public:
+  machine::ModemControl ControlAsFound() override { return {.dtr = true, .rts = true}; }
+};
+
+TEST_F(RemoteConnectionTest, ClosingTheDoorLeavesTheBoardsCallUp) {
+  BoardsModemLine modem;
+  ASSERT_TRUE(machine::AttachComLine(1, &modem));
+  Open();
+  EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
+  machine::StepTicks(2);
+  EXPECT_EQ(machine::In(0x3FC) & 0x03, 0x03);
+  for (const machine::ModemControl& control : modem.controls()) {
+    EXPECT_TRUE(control.dtr) << "DTR dropped: the modem would hang up the board's call";
+  }
+}
+
+class HangUpSignalTest : public RemoteConnectionTest {
+ protected:
+  void SetUp() override {
+    RemoteConnectionTest::SetUp();
+    host::InstallSignalHandlers();
+    host::ResetSignals();
+    hooks_run = 0;
+    kit::InstallHangUpExit([] { ++hooks_run; });
+  }
+  void TearDown() override {
+    dos::SetHangUpHandler(nullptr);
+    host::ResetSignals();
+    RemoteConnectionTest::TearDown();
+  }
+  static inline int hooks_run = 0;
+};
+
+TEST_F(HangUpSignalTest, EachSignalEndsARemoteVisitThroughTheCarrierLoss) {
+  for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    SetUp();
+    ASSERT_TRUE(machine::AttachComLine(1, &line_));
+    Open();
+    const int ier_before_open = 0, mcr_before_open = 0;
+    raise(signal);
+    EXPECT_EQ(ExitCodeOf([] { kit::PauseSeconds(30); }), 0) << signal;
+    EXPECT_LE(Elapsed(), 1) << signal;
+    EXPECT_EQ(hooks_run, 1) << signal;
+    EXPECT_EQ(Exit.CarrierLost, 1);
+    EXPECT_EQ(Caller.PortSpeed, 1);
+    const int row = RowShowing("Carrier Dropped...");
+    ASSERT_GT(row, 0) << signal;
+    EXPECT_EQ(Shown(row + 1), "Bye");
+    // The driver's clean-up at the end gave the UART back as it was found.
+    EXPECT_EQ(machine::In(0x3F9), ier_before_open);
+    EXPECT_EQ(machine::In(0x3FC), mcr_before_open);
+    TearDown();
+  }
+}
+
+TEST_F(HangUpSignalTest, ALocalVisitEndsTheSameWay) {
+  Caller.PortSpeed = 1;
+  raise(SIGTERM);
+  std::string key;
+  EXPECT_EQ(ExitCodeOf([] { dos::Idle(); }), 0);
+  EXPECT_EQ(hooks_run, 1);
+  EXPECT_EQ(Exit.CarrierLost, 1);
+  EXPECT_EQ(Shown(RowShowing("Carrier Dropped...") + 1), "Bye");
 }
 
 }  // namespace
