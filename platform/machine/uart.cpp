@@ -257,7 +257,9 @@ struct Uart : IoDevice {
       moved |= taken > 0;
       if (taken < waiting.size()) break;
     }
-    line_blocked_ = !to_line_.Empty();
+    // CTS low only while the line takes nothing: once it takes bytes again the program may go
+    // on filling the wire, so the program's ring drains at the line's pace, however slow.
+    line_blocked_ = !to_line_.Empty() && !moved;
     const bool held = !(lsr_ & kLsrThre);
     MoveHoldingRegister();
     moved |= held && (lsr_ & kLsrThre);
