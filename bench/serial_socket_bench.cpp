@@ -20,6 +20,7 @@
 #include "kit/supervision/time_accounting.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/services.h"
+#include "platform/host/event_wait.h"
 #include "platform/host/line_socket.h"
 #include "platform/host/line_waiter.h"
 #include "platform/machine/machine.h"
@@ -114,6 +115,11 @@ void BM_WriteStringToSocket(benchmark::State& state) {
 
 // The door's own text: colour codes, macros and plain words, 4 KB a call, until 1 MiB of it
 // went through the engine. The caller gets more (the colour codes become ANSI sequences).
+// The door's wait: a yield (a door that spins), or the program's event wait (a door that sleeps
+// until the machine thread says a line moved, at most a second).
+void YieldIdle() { std::this_thread::yield(); }
+void EventIdle() { host::WaitForEvent(std::chrono::milliseconds(1000)); }
+
 void BM_CodedTextToSocket(benchmark::State& state) {
   SocketCall call;
   video::ResetVideoDriver();
@@ -131,7 +137,7 @@ void BM_CodedTextToSocket(benchmark::State& state) {
   kit::Caller.PortSpeed = 38400;
   kit::Caller.ComPort = 1;
   kit::Caller.DataBits = 8;
-  dos::SetIdleWait([] { std::this_thread::yield(); });
+  dos::SetIdleWait(state.range(0) ? EventIdle : YieldIdle);
   std::string text;
   for (int i = 0; i < 48; ++i)
     text +=
@@ -163,9 +169,10 @@ void BM_CodedTextToSocket(benchmark::State& state) {
 }
 
 // The caller types a key and waits for it to come back; the door polls the receive ring as
-// ReadRemoteKey does and echoes each key with ComWriteString.
+// ReadRemoteKey does and echoes each key with ComWriteString, waiting between polls as above.
 void BM_KeyToEcho(benchmark::State& state) {
   SocketCall call;
+  const bool sleeps = state.range(0) != 0;
   std::vector<double> micros;
   micros.reserve(kRoundTrips);
   for (auto _ : state) {
@@ -176,7 +183,10 @@ void BM_KeyToEcho(benchmark::State& state) {
         int count = 0, status = 0;
         serial::ComRxCount(1, count, status);
         if (count <= 0) {
-          std::this_thread::yield();
+          if (sleeps)
+            EventIdle();
+          else
+            YieldIdle();
           continue;
         }
         serial::ComReadString(1, 1, key, status);
@@ -196,6 +206,7 @@ void BM_KeyToEcho(benchmark::State& state) {
               .count());
     }
     stop = true;
+    host::WakeEventWait();
     door.join();
   }
   if (micros.empty()) return;
@@ -213,7 +224,12 @@ BENCHMARK(BM_WriteStringToSocket)
     ->Arg(4096)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_CodedTextToSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KeyToEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CodedTextToSocket)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeyToEcho)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -20,6 +20,7 @@ class LineWaiter : public machine::Waiter {
   void Wait(std::span<const machine::WaitDescriptor> descriptors,
             std::optional<machine::MonoTime> deadline) override;
   void Wake() override;
+  void LinesMoved() override { lines_moved_ = true; }
 
  private:
   int wake_;                  // eventfd

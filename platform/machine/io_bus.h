@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace machine {
@@ -16,7 +17,18 @@ inline constexpr std::uint8_t kFloatingBus = 0xFF;
 void MapPorts(std::uint16_t first, std::uint16_t count, IoDevice* device);
 void UnmapPorts(std::uint16_t first, std::uint16_t count);
 
-std::uint8_t In(std::uint16_t port);
-void Out(std::uint16_t port, std::uint8_t value);
+namespace io_detail {
+// Per port the device that claims it: one load finds it, inline, on every access.
+extern std::array<IoDevice*, 0x10000> devices;
+}  // namespace io_detail
+
+inline std::uint8_t In(std::uint16_t port) {
+  IoDevice* device = io_detail::devices[port];
+  return device ? device->In(port) : kFloatingBus;
+}
+
+inline void Out(std::uint16_t port, std::uint8_t value) {
+  if (IoDevice* device = io_detail::devices[port]) device->Out(port, value);
+}
 
 }  // namespace machine

@@ -83,14 +83,18 @@ bool DeliverInterrupts() {
 // Bytes and interrupts until both are quiet: a handler's THR write needs another pump, a byte
 // moved by the pump may raise another interrupt. A line that never stops sending gets a
 // bounded share, so ticks and the other lines still get their turn.
-void Settle() {
+// Returns whether any bytes or modem status moved.
+bool Settle() {
   constexpr int kMaxPasses = 256;
+  bool any_moved = false;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     look_again = false;
     const bool moved = PumpUarts();
+    any_moved |= moved;
     const bool delivered = DeliverInterrupts();
-    if (!moved && !delivered && !look_again) return;
+    if (!moved && !delivered && !look_again) break;
   }
+  return any_moved;
 }
 
 void RunTick() {
@@ -111,7 +115,7 @@ void ThreadMain() {
       ++machine_thread.ticks_run;
       RunTick();
     }
-    Settle();
+    if (Settle()) waiter->LinesMoved();
     FlushLines();
     waits.clear();
     std::optional<MonoTime> deadline;

@@ -31,6 +31,10 @@ class Waiter {
                     std::optional<MonoTime> deadline) = 0;
   // From any thread.
   virtual void Wake() = 0;
+  // On the machine thread, after a pass that moved bytes or modem status between a UART and
+  // its line and before the next Wait: what the program waits for (a byte, room in a transmit
+  // ring, the carrier) may have changed, whatever woke the thread.
+  virtual void LinesMoved() {}
 };
 
 // nullptr: the built-in waiter. Set it while the thread is stopped.

@@ -74,7 +74,9 @@ struct Uart : IoDevice {
   bool irq_up_ = false;  // the level last driven onto the IRQ line
   Line* line_ = nullptr;
 
-  // The one place that decides IIR and the interrupt line, in the 8250's priority order.
+  // The one place that decides IIR and the interrupt line, in the 8250's priority order. Both
+  // follow the registers after every access, so an access that changed none of them (a status
+  // read with nothing to clear, the bulk of a service's reads) need not call it.
   void UpdateInterrupt() {
     if ((ier_ & kIerLineStatus) && (lsr_ & kLsrErrors))
       iir_ = kIirLineStatus;
@@ -154,7 +156,8 @@ struct Uart : IoDevice {
       case kIir:
         // Reading IIR while it names THRE is the acknowledgement of that interrupt.
         value = iir_;
-        if ((iir_ & kIirIdMask) == kIirTxEmpty) thre_pending_ = false;
+        if ((iir_ & kIirIdMask) != kIirTxEmpty) return value;
+        thre_pending_ = false;
         break;
       case kLcr:
         return lcr_;
@@ -163,11 +166,13 @@ struct Uart : IoDevice {
       case kLsr:
         // Reading LSR clears the error bits it reports.
         value = lsr_;
+        if (!(value & kLsrErrors)) return value;  // nothing cleared: IIR stays as it is
         lsr_ &= ~kLsrErrors;
         break;
       case kMsr:
         // Reading MSR clears the delta bits it reports.
         value = msr_;
+        if (!(value & kMsrDeltas)) return value;
         msr_ &= ~kMsrDeltas;
         break;
       default:

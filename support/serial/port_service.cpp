@@ -14,27 +14,28 @@ namespace {
 
 using namespace uart;
 
-void Send(PortBlock& b) {
+// `sent` counts the bytes of this service; they are added to the port's count once, at its end.
+void Send(PortBlock& b, std::uint16_t& sent) {
   Ring& tx = b.tx;
   const std::uint8_t byte = b.space[tx.read];
   tx.read = tx.Next(tx.read);
   tx.count.fetch_sub(1);
   machine::Out(b.base, byte);
-  b.bytes_sent.fetch_add(1, std::memory_order_relaxed);
+  ++sent;
   if (b.pacing_ticks) b.pacing_countdown = b.pacing_ticks;
 }
 
-void Transmit(PortBlock& b, std::uint8_t lsr, std::uint8_t msr) {
+void Transmit(PortBlock& b, std::uint8_t lsr, std::uint8_t msr, std::uint16_t& sent) {
   if (!(lsr & kLsrThre) || b.tx.count == 0 || b.pacing_countdown) return;
   if (b.cts_flow) {
     if (msr & kMsrCts)
-      Send(b);
+      Send(b, sent);
     else
       b.restart_countdown = 1;
   } else if (b.stopped || b.tx_hold) {
     b.restart_countdown = 1;
   } else {
-    Send(b);
+    Send(b, sent);
   }
 }
 
@@ -87,15 +88,18 @@ void CountLineErrors(PortBlock& b, std::uint8_t lsr) {
 void Service(PortBlock& b) {
   b.ticks_since_service = 0;
   if (b.suspended || !b.set_up) return;
+  std::uint16_t sent = 0;
   do {
     const std::uint8_t msr = machine::In(b.msr_port);
     const std::uint8_t lsr = machine::In(b.lsr_port);
     b.last_msr.store(msr, std::memory_order_relaxed);
     b.last_lsr.store(lsr, std::memory_order_relaxed);
-    Transmit(b, lsr, msr);
+    Transmit(b, lsr, msr, sent);
     Receive(b, lsr);
     CountLineErrors(b, lsr);
   } while (!(machine::In(b.iir_port) & kIirNoInterrupt));
+  // The main side cannot look while the service runs on a PC: one update shows the same count.
+  if (sent) b.bytes_sent.fetch_add(sent, std::memory_order_relaxed);
 }
 
 bool Active(const PortBlock& b) { return b.open && !b.suspended && b.set_up; }
