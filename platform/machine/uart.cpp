@@ -36,19 +36,23 @@ struct Wire {
     --count;
     return b;
   }
-  // The longest run of waiting bytes that does not wrap.
-  std::span<const std::uint8_t> Waiting() const {
-    return {bytes.data() + head, std::min(count, kSize - head)};
+  // The waiting bytes as two runs: up to the end of the array, then on from its start.
+  void WaitingRuns(std::span<const std::uint8_t> (&runs)[2]) const {
+    const std::size_t first = std::min(count, kSize - head);
+    runs[0] = {bytes.data() + head, first};
+    runs[1] = {bytes.data(), count - first};
   }
   void Drop(std::size_t n) {
     head = (head + n) % kSize;
     count -= n;
   }
-  // The longest run of free space that does not wrap.
-  std::span<std::uint8_t> Room() {
+  // The free space as two runs, the same way.
+  void RoomRuns(std::span<std::uint8_t> (&runs)[2]) {
     const std::size_t tail = (head + count) % kSize;
     const std::size_t free = kSize - count;
-    return {bytes.data() + tail, std::min(free, kSize - tail)};
+    const std::size_t first = std::min(free, kSize - tail);
+    runs[0] = {bytes.data() + tail, first};
+    runs[1] = {bytes.data(), free - first};
   }
   void Add(std::size_t n) { count += n; }
 };
@@ -232,36 +236,62 @@ struct Uart : IoDevice {
     MoveHoldingRegister();
   }
 
+  // The line is called without the interrupt flag, so the program's port accesses never wait
+  // for a system call of the line's: what to hand it is taken under the flag first, and what
+  // came of it put in under the flag after. Only this side moves the line ends of the wires
+  // (the head of to_line_, the tail of from_line_), and the port side touches no byte inside
+  // the runs taken here: it adds bytes after the waiting ones and takes them before the room.
   bool Pump() {
+    ModemControl control;
+    Framing framing;
+    bool new_control = false, new_framing = false;
+    std::span<const std::uint8_t> waiting[2];
+    std::span<std::uint8_t> room[2];
+    {
+      InterruptsOff off;
+      control = CurrentControl();
+      framing = CurrentFraming();
+      new_control = control != control_sent_;
+      new_framing = framing != framing_sent_;
+      control_sent_ = control;
+      framing_sent_ = framing;
+      to_line_.WaitingRuns(waiting);
+      from_line_.RoomRuns(room);
+    }
+    if (new_control) line_->SetModemControl(control);
+    if (new_framing) line_->SetFraming(framing);
+    std::size_t taken = 0;
+    for (const auto run : waiting) {
+      if (run.empty()) break;
+      const std::size_t n = line_->Send(run);
+      taken += n;
+      if (n < run.size()) break;
+    }
+    std::size_t got = 0;
+    for (const auto run : room) {
+      if (run.empty()) break;
+      const std::size_t n = line_->Receive(run);
+      got += n;
+      if (n < run.size()) break;
+    }
+    const std::uint8_t errors = line_->TakeLineErrors() & kLsrErrors;
+    const ModemStatus status = line_->Status();
+
     InterruptsOff off;
-    bool changed = false;
-    if (CurrentControl() != control_sent_) {
-      control_sent_ = CurrentControl();
-      line_->SetModemControl(control_sent_);
-    }
-    if (CurrentFraming() != framing_sent_) {
-      framing_sent_ = CurrentFraming();
-      line_->SetFraming(framing_sent_);
-    }
-    changed |= Transmit();
-    changed |= Receive();
+    bool changed = Transmitted(taken);
+    changed |= Received(got, errors);
     const std::uint8_t msr_before = msr_;
-    line_status_ = line_->Status();
+    line_status_ = status;
     UpdateModemStatus();
     changed |= msr_ != msr_before;
     UpdateInterrupt();
     return changed;
   }
 
-  bool Transmit() {
-    bool moved = false;
-    while (!to_line_.Empty()) {
-      const auto waiting = to_line_.Waiting();
-      const std::size_t taken = line_->Send(waiting);
-      to_line_.Drop(taken);
-      moved |= taken > 0;
-      if (taken < waiting.size()) break;
-    }
+  // The line took `taken` of the waiting bytes.
+  bool Transmitted(std::size_t taken) {
+    to_line_.Drop(taken);
+    bool moved = taken > 0;
     // CTS low only while the line takes nothing: once it takes bytes again the program may go
     // on filling the wire, so the program's ring drains at the line's pace, however slow.
     line_blocked_ = !to_line_.Empty() && !moved;
@@ -272,16 +302,10 @@ struct Uart : IoDevice {
     return moved;
   }
 
-  bool Receive() {
-    bool moved = false;
-    while (!from_line_.Full()) {
-      const auto room = from_line_.Room();
-      const std::size_t got = line_->Receive(room);
-      from_line_.Add(got);
-      moved |= got > 0;
-      if (got < room.size()) break;
-    }
-    const std::uint8_t errors = line_->TakeLineErrors() & kLsrErrors;
+  // The line gave `got` bytes into the room, and these line errors.
+  bool Received(std::size_t got, std::uint8_t errors) {
+    from_line_.Add(got);
+    bool moved = got > 0;
     if (errors) {
       lsr_ |= errors;
       moved = true;
