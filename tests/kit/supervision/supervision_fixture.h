@@ -18,23 +18,17 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/memory.h"
 #include "support/video/window_driver.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/kit_screen_test.h"
 
 namespace supervision_test {
 
 // A local caller with an hour left, the input defaults of start-up, and an idle service that
 // moves the fake clock on by one second each time a loop waits, running whatever the test
 // scheduled for that second (keys the sysop types later, for instance).
-class SupervisionTest : public testing_support::PcTest {
+class SupervisionTest : public testing_support::KitScreenTest {
  protected:
   void SetUp() override {
-    PcTest::SetUp();
-    int error = 0;
-    video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-    video::EnableAnsi(1, error);
-    video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-    video::EnableAnsi(2, error);
-    kit::Caller.PortSpeed = 1;
+    KitScreenTest::SetUp();
     current_ = this;
     dos::SetIdleWait(&IdleSecond);
     kit::Caller.UserName = "PAT SYSOP";
@@ -43,45 +37,11 @@ class SupervisionTest : public testing_support::PcTest {
     kit::Caller.GraphicsMode = 1;
     kit::StartCallerTime();
     start_seconds_ = kit::SecondsSinceStartDay();
-    for (int code = 1; code <= 255; ++code) kit::Input.AllowedKeys += static_cast<char>(code);
-    kit::Input.AllKeys = kit::Input.AllowedKeys;
-    kit::Input.KeyboardTimeout = 300;
-    kit::Input.InputColour = 11;
   }
   void TearDown() override {
     dos::SetIdleWait(nullptr);
     current_ = nullptr;
-    PcTest::TearDown();
-  }
-
-  static std::uint16_t CellOffset(int row, int column) {
-    return static_cast<std::uint16_t>(((row - 1) * 80 + (column - 1)) * 2);
-  }
-  static char Char(int row, int column) {
-    return static_cast<char>(machine::Peek(machine::VideoMemorySegment(), CellOffset(row, column)));
-  }
-  static int Attr(int row, int column) {
-    return machine::Peek(machine::VideoMemorySegment(),
-                         static_cast<std::uint16_t>(CellOffset(row, column) + 1));
-  }
-  // Columns first..last of a screen row, straight from video memory.
-  static std::string Text(int row, int first = 1, int last = 80) {
-    std::string text;
-    for (int c = first; c <= last; ++c) text += Char(row, c);
-    return text;
-  }
-  // The row without the blanks at its end.
-  static std::string Shown(int row) {
-    std::string text = Text(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
-  static void Cursor(int& row, int& column) {
-    int error = 0;
-    video::GetCursor(1, row, column, error);
-  }
-  static void Type(char c, std::uint8_t scan = 0x1E) {
-    machine::PushKey(static_cast<std::uint16_t>(scan << 8 | static_cast<std::uint8_t>(c)));
+    KitScreenTest::TearDown();
   }
 
   // Runs code that must end the program; gives the exit code, or -1 when it returned.
