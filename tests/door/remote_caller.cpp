@@ -1,0 +1,283 @@
+#include "remote_caller.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace door_test {
+
+namespace {
+
+// The descriptor number the door finds its caller's socket at, as a board passes it.
+constexpr int kDoorSocket = 5;
+
+std::string Utf8(std::uint32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+constexpr const char* kFakeTimeLibraries[] = {
+    "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
+    "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1",
+    "/usr/lib/faketime/libfaketimeMT.so.1"};
+
+// A caller's terminal program shows the door's bytes in code page 437, as a PC did: the upper
+// half becomes the glyphs (box drawing, blocks) before the terminal sees them.
+std::string Cp437AsUtf8(std::string_view bytes) {
+  static const auto table = [] {
+    std::array<std::string, 128> glyphs;
+    iconv_t convert = iconv_open("UTF-8", "CP437");
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      char in = static_cast<char>(b), out[8];
+      char* in_at = &in;
+      char* out_at = out;
+      std::size_t in_left = 1, out_left = sizeof out;
+      if (convert != reinterpret_cast<iconv_t>(-1) &&
+          iconv(convert, &in_at, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1))
+        glyphs[b - 0x80].assign(out, out_at);
+      else
+        glyphs[b - 0x80] = "?";
+    }
+    if (convert != reinterpret_cast<iconv_t>(-1)) iconv_close(convert);
+    return glyphs;
+  }();
+  std::string text;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+      text += c;
+    else
+      text += table[b - 0x80];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ExampleDoorSys() {
+  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string DoorSysAtRate(const std::string& rate) {
+  std::string text = ExampleDoorSys();
+  text.replace(text.find("38400"), 5, rate);
+  return text;
+}
+
+std::string DoorSysWrittenBack(const std::string& rate) {
+  return "COM1:\r\n " + rate +
+         " \r\n 8 \r\n 1 \r\nN\r\nY\r\nN\r\nY\r\nN\r\nSAM CALLER\r\nSpringfield, IL         \r\n"
+         "217 555-0101 \r\n217 555-0199 \r\nSECRET      \r\n 110 \r\n 42 \r\n06/14/26            "
+         "\r\n 3600 \r\n 60 \r\nGR\r\n 24 \r\nN\r\n1                                               "
+         " "
+         " \r\n 5 \r\n12/31/26  \r\n 77 \r\nZ    \r\n 3 \r\n 9 \r\n 1234 \r\n 5000 \r\n";
+}
+
+RemoteCall::RemoteCall() {
+  char pattern[] = "/tmp/quips-remote-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+  directory_ = pattern;
+  WriteFile("DOORCONF.CFG", "DOOR.SYS\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n");
+  WriteFile("DOOR.SYS", ExampleDoorSys());
+  vterm_ = vterm_new(25, 80);
+  vterm_set_utf8(vterm_, 1);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_reset(screen_, 1);
+}
+
+RemoteCall::~RemoteCall() {
+  if (door_ > 0) {
+    kill(door_, SIGKILL);
+    waitpid(door_, nullptr, 0);
+  }
+  if (line_ >= 0) close(line_);
+  vterm_free(vterm_);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+void RemoteCall::WriteFile(const std::string& name, std::string_view bytes) const {
+  std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string RemoteCall::FileText(const std::string& name) const {
+  std::ifstream in(directory_ + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void RemoteCall::StartOnSocket(const std::string& options) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair");
+  line_ = pair[0];
+  fcntl(line_, F_SETFD, FD_CLOEXEC);
+  fcntl(line_, F_SETFL, fcntl(line_, F_GETFL) | O_NONBLOCK);
+  // The child moves its end to kDoorSocket; ours must not sit there.
+  if (pair[1] == kDoorSocket || line_ == kDoorSocket) throw std::runtime_error("descriptor 5");
+  Launch({"TQ_COM1=fd:" + std::to_string(kDoorSocket) + options}, pair[1]);
+  close(pair[1]);
+}
+
+void RemoteCall::StartWith(const std::vector<std::string>& environment) { Launch(environment, -1); }
+
+void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) {
+  door_ = fork();
+  if (door_ < 0) throw std::runtime_error("fork");
+  if (door_ > 0) return;
+  // The child: the node's directory, its descriptors, its environment, then the door.
+  if (chdir(directory_.c_str()) != 0) _exit(127);
+  if (door_end >= 0 && dup2(door_end, kDoorSocket) < 0) _exit(127);
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  const int errors = open("door-stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(errors, 2);
+  setenv("TQ_CONSOLE", "none", 1);
+  // The tick and the line waits keep the real monotonic clock; only the wall clock is held.
+  setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
+  for (const std::string& setting : settings) {
+    const std::size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
+  // libfaketime preloaded into the door itself (the faketime program would stand between the
+  // test and the door's process and take its signals).
+  setenv("FAKETIME", "@2026-06-15 10:00:00", 1);
+  for (const char* library : kFakeTimeLibraries) {
+    if (access(library, R_OK) != 0) continue;
+    setenv("LD_PRELOAD", library, 1);
+    break;
+  }
+  execl(QUIPS_BINARY, QUIPS_BINARY, "DOORCONF.CFG", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+bool RemoteCall::ReadSome(int timeout_ms) {
+  if (line_ < 0) return false;
+  pollfd p{line_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return false;
+  char buffer[65536];
+  const ssize_t n = read(line_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  received_.append(buffer, static_cast<std::size_t>(n));
+  const std::string shown = Cp437AsUtf8({buffer, static_cast<std::size_t>(n)});
+  vterm_input_write(vterm_, shown.data(), shown.size());
+  return true;
+}
+
+bool RemoteCall::WaitFor(std::string_view text, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (RowShowing(text) < 0) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    ReadSome(10);
+  }
+  return true;
+}
+
+void RemoteCall::ReadArrived() {
+  while (ReadSome(0)) {
+  }
+}
+
+void RemoteCall::Type(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(line_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else {
+      ReadSome(10);  // the door may be waiting for us to read
+    }
+  }
+}
+
+void RemoteCall::HangUp() {
+  close(line_);
+  line_ = -1;
+}
+
+std::string RemoteCall::Row(int row) const {
+  std::string text;
+  for (int column = 0; column < 80; ++column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    text += Utf8(cell.chars[0] ? cell.chars[0] : ' ');
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string RemoteCall::Screen() const {
+  std::string screen;
+  for (int row = 0; row < 25; ++row) screen += Row(row) + "\n";
+  return screen;
+}
+
+int RemoteCall::RowShowing(std::string_view text, int* column_of) const {
+  for (int row = 0; row < 25; ++row) {
+    const std::string shown = Row(row);
+    const std::size_t at = shown.find(text);
+    if (at == std::string::npos) continue;
+    if (column_of) {
+      // Columns count cells, not UTF-8 bytes.
+      int column = 0;
+      for (std::size_t i = 0; i < at; ++i)
+        if ((static_cast<unsigned char>(shown[i]) & 0xC0) != 0x80) ++column;
+      *column_of = column;
+    }
+    return row;
+  }
+  return -1;
+}
+
+int RemoteCall::ColourAt(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+  if (!VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
+  // ANSI orders red and blue the other way round from the PC.
+  static constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int index = cell.fg.indexed.idx;
+  if (index >= 8) return 8 + kPcOfAnsi[index - 8];
+  return kPcOfAnsi[index] + (cell.attrs.bold ? 8 : 0);
+}
+
+void RemoteCall::Signal(int signal_number) const {
+  if (door_ > 0) kill(door_, signal_number);
+}
+
+std::optional<int> RemoteCall::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    if (waitpid(door_, &status, WNOHANG) == door_) {
+      door_ = -1;
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      return 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() > end) return std::nullopt;
+    // Keep reading: a door that waits for room must not be held up by this side.
+    if (!ReadSome(1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace door_test

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <sys/types.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace door_test {
+
+// One remote call as a board makes it: a fresh node directory holding the example door
+// configuration and a DOOR.SYS naming COM1, and the real quips binary started there headless
+// (TQ_CONSOLE=none) with the wall clock started at 10:00 by libfaketime. The caller's side of the
+// line shows what arrives on an 80x25 libvterm screen.
+class RemoteCall {
+ public:
+  RemoteCall();
+  ~RemoteCall();
+  RemoteCall(const RemoteCall&) = delete;
+  RemoteCall& operator=(const RemoteCall&) = delete;
+
+  const std::string& directory() const { return directory_; }
+  void WriteFile(const std::string& name, std::string_view bytes) const;
+  std::string FileText(const std::string& name) const;
+
+  // Starts the door with TQ_COM1 on a socket pair (fd:N) plus `options` (",paced"). The
+  // caller's end is this object's.
+  void StartOnSocket(const std::string& options = "");
+  // Starts the door with the environment given and no line of this object's.
+  void StartWith(const std::vector<std::string>& environment);
+
+  // Reads what the door sent until the screen shows text; false after the timeout.
+  bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Reads whatever has arrived by now without waiting.
+  void ReadArrived();
+  void Type(std::string_view bytes);
+  // The caller drops the line: the socket closes.
+  void HangUp();
+  // Everything the door sent so far, as bytes.
+  const std::string& received() const { return received_; }
+
+  // Row 0-24 of the caller's screen, UTF-8, trailing blanks dropped.
+  std::string Row(int row) const;
+  std::string Screen() const;
+  // The first row showing text, -1 when none does; its column through column_of.
+  int RowShowing(std::string_view text, int* column_of = nullptr) const;
+  // The PC colour (0-15) a cell is drawn in: the ANSI colour, bright when bold.
+  int ColourAt(int row, int column) const;
+
+  // Sends the door's process a signal, as a board or the system does.
+  void Signal(int signal_number) const;
+  // Waits for the door to end; its exit status, nullopt after the timeout.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // What the door wrote to its standard error (the headless console's messages).
+  std::string ErrorOutput() const { return FileText("door-stderr"); }
+
+ private:
+  void Launch(const std::vector<std::string>& settings, int door_end);
+  bool ReadSome(int timeout_ms);
+
+  std::string directory_;
+  int line_ = -1;  // the caller's end
+  pid_t door_ = -1;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string received_;
+};
+
+// The lines of examples/DOOR.SYS: a caller on COM1 at 38400 with graphics and an hour left.
+std::string ExampleDoorSys();
+// What the door writes back into it after a visit of under a minute at that rate.
+std::string DoorSysWrittenBack(const std::string& rate = "38400");
+// The DOOR.SYS with another rate in its second line.
+std::string DoorSysAtRate(const std::string& rate);
+
+}  // namespace door_test

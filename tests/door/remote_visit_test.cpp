@@ -1,0 +1,74 @@
+// A caller on a socket line, as a board hands one to the door: DOOR.SYS names COM1 at 38400,
+// TQ_COM1 is the socket, and the caller's screen is a real terminal emulator.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "remote_caller.h"
+
+namespace {
+
+using door_test::DoorSysWrittenBack;
+using door_test::RemoteCall;
+
+const char kPrompt[] = "Do you want to add a line? [N]:";
+
+// The example board's name, "Quorvane Test Board", framed as the caller's terminal shows it.
+std::string Bar(const char* glyph) {
+  std::string bar = " ";
+  for (int i = 0; i < 45; ++i) bar += glyph;
+  return bar;
+}
+const std::string kTitle =
+    " \u251c\u2534\u2500Quorvane\u2500Test\u2500Board\u252c\u2500\u2534Interesting\u2500Quips"
+    "\u2500\u252c\u2524";
+
+std::string Quips(int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) text += "quip number " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST(RemoteVisit, FrameColoursPromptAndAStoredQuip) {
+  RemoteCall call;
+  call.WriteFile("qv-quips.qps", Quips(1, 3));
+  call.StartOnSocket();
+  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+
+  int title_column = 0;
+  const int title = call.RowShowing("Interesting", &title_column);
+  ASSERT_GT(title, 0) << call.Screen();
+  EXPECT_EQ(call.Row(title - 1), Bar("\u2584"));
+  EXPECT_EQ(call.Row(title), kTitle);
+  EXPECT_EQ(call.Row(title + 1), Bar("\u2580"));
+  // The title words in light green, the board's name in white.
+  for (int c = 0; c < 11; ++c) EXPECT_EQ(call.ColourAt(title, title_column + c), 10) << c;
+  int board_column = 0;
+  call.RowShowing("Quorvane", &board_column);
+  EXPECT_EQ(call.ColourAt(title, board_column), 15);
+
+  int quote_column = 0;
+  const int first_quip = call.RowShowing("\"quip number 1\"", &quote_column);
+  ASSERT_GT(first_quip, title) << call.Screen();
+  EXPECT_EQ(call.Row(first_quip + 2), "\"quip number 3\"");
+  // The quote marks in magenta, the quip in white.
+  EXPECT_EQ(call.ColourAt(first_quip, quote_column), 5);
+  EXPECT_EQ(call.ColourAt(first_quip, quote_column + 1), 15);
+  EXPECT_EQ(call.ColourAt(first_quip, quote_column + 14), 5);
+  EXPECT_EQ(call.Row(call.RowShowing(kPrompt)), kPrompt);
+
+  call.Type("y");
+  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  call.Type("Sent from afar\r");
+  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  EXPECT_EQ(call.WaitForExit(), 0);
+  call.ReadArrived();
+  EXPECT_GE(call.RowShowing(">Sent from afar"), 0) << call.Screen();
+  EXPECT_EQ(call.FileText("qv-quips.qps"), Quips(1, 3) + "Sent from afar\r\n");
+  EXPECT_NE(call.FileText("qv-quips.log").find("SAM CALLER 06-15-2026 10:00:"), std::string::npos)
+      << call.FileText("qv-quips.log");
+  EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
+}
+
+}  // namespace
