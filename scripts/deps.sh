@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libncurses-dev libvterm-dev libtelnet-dev
-  tmux faketime socat picocom
+  tmux faketime socat picocom python3
 )
 
 missing=()
