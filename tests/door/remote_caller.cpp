@@ -135,7 +135,10 @@ void RemoteCall::StartOnSocket(const std::string& options) {
   fcntl(line_, F_SETFD, FD_CLOEXEC);
   fcntl(line_, F_SETFL, fcntl(line_, F_GETFL) | O_NONBLOCK);
   // The child moves its end to kDoorSocket; ours must not sit there.
-  if (pair[1] == kDoorSocket || line_ == kDoorSocket) throw std::runtime_error("descriptor 5");
+  if (line_ == kDoorSocket) {
+    line_ = fcntl(pair[0], F_DUPFD_CLOEXEC, kDoorSocket + 1);
+    close(pair[0]);
+  }
   Launch({"TQ_COM1=fd:" + std::to_string(kDoorSocket) + options}, pair[1]);
   close(pair[1]);
 }
