@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "remote_caller.h"
 
@@ -69,6 +70,30 @@ TEST(RemoteVisit, FrameColoursPromptAndAStoredQuip) {
   EXPECT_NE(call.FileText("qv-quips.log").find("SAM CALLER 06-15-2026 10:00:"), std::string::npos)
       << call.FileText("qv-quips.log");
   EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
+}
+
+// A list far longer than the socket and the rings hold, read by a slow caller: the door waits
+// for room each time and no character of it is lost.
+TEST(RemoteVisit, ASlowCallerGetsEveryQuipOfALongList) {
+  RemoteCall call;
+  constexpr int kQuips = 20000;
+  call.WriteFile("qv-quips.qps", Quips(1, kQuips));
+  call.StartOnSocket();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (call.received().find("add a line?") == std::string::npos &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    call.ReadArrived();
+  }
+  const std::string& got = call.received();
+  std::size_t at = 0;
+  for (int i = 1; i <= kQuips; ++i) {
+    const std::string quip = "\x1b[1;37;40mquip number " + std::to_string(i) + "\x1b[0;35;40m\"";
+    at = got.find(quip, at);
+    ASSERT_NE(at, std::string::npos) << "quip " << i << " did not arrive whole";
+  }
+  call.Type("n");
+  EXPECT_EQ(call.WaitForExit(), 0);
 }
 
 }  // namespace
