@@ -1,6 +1,8 @@
 #include "platform/host/attach_lines.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/host/line_paced.h"
 #include "platform/host/line_setting.h"
@@ -15,6 +17,9 @@
 namespace host {
 
 namespace {
+
+// How long the end of the program waits for output still on its way to the caller.
+constexpr std::chrono::seconds kLastOutputTime{2};
 
 // The lines behind COM1-COM4, owned here for the life of the program.
 struct AttachedLines {
@@ -124,6 +129,14 @@ std::string NoLineMessage(int com) {
 
 void CloseLines() {
   machine::StopMachineThread();
+  // The door's last words (its farewell) may still be on their way out of a UART or a line's
+  // own buffer: let them leave, for a moment at most, before the lines are let go. With the
+  // thread stopped this thread is the only one serving the lines.
+  const auto until = std::chrono::steady_clock::now() + kLastOutputTime;
+  while (machine::OutputWaiting() && std::chrono::steady_clock::now() < until) {
+    machine::Step();
+    if (machine::OutputWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   machine::DetachLines();
   for (int i = 0; i < 4; ++i) {
     attached.lines[i].reset();

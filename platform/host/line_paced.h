@@ -21,6 +21,7 @@ class PacedLine : public machine::Line {
   std::size_t Receive(std::span<std::uint8_t> into) override { return line_->Receive(into); }
   std::size_t Send(std::span<const std::uint8_t> bytes) override;
   void Flush() override { line_->Flush(); }
+  bool OutputPending() const override { return line_->OutputPending(); }
   std::uint8_t TakeLineErrors() override { return line_->TakeLineErrors(); }
   machine::ModemStatus Status() override { return line_->Status(); }
   void SetModemControl(machine::ModemControl control) override { line_->SetModemControl(control); }

@@ -22,6 +22,7 @@ class StreamLine : public machine::Line {
   std::size_t Receive(std::span<std::uint8_t> into) override;
   std::size_t Send(std::span<const std::uint8_t> bytes) override;
   void Flush() override;
+  bool OutputPending() const override { return !hung_up_ && written_ < pending_.size(); }
   machine::ModemStatus Status() override;
   int InputDescriptor() const override;
   int OutputDescriptor() const override;

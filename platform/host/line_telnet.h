@@ -28,6 +28,7 @@ class TelnetLine : public machine::Line {
   std::size_t Receive(std::span<std::uint8_t> into) override;
   std::size_t Send(std::span<const std::uint8_t> bytes) override;
   void Flush() override;
+  bool OutputPending() const override { return socket_->OutputPending(); }
   std::uint8_t TakeLineErrors() override;
   machine::ModemStatus Status() override;
   void SetModemControl(machine::ModemControl control) override;

@@ -56,6 +56,8 @@ class Line {
   virtual std::size_t Send(std::span<const std::uint8_t> bytes) = 0;
   // Called before the machine thread sleeps: push out anything Send buffered.
   virtual void Flush() {}
+  // Bytes Send took that have not left yet (the line's own buffer).
+  virtual bool OutputPending() const { return false; }
   // Line errors seen since the last call, as LSR bits (break, framing, parity); a telnet
   // BREAK, say, arrives as uart::kLsrBreak.
   virtual std::uint8_t TakeLineErrors() { return 0; }

@@ -381,6 +381,15 @@ void FlushLines() {
   for (int i = 0; i < uart_count; ++i) uarts[i].line_->Flush();
 }
 
+bool OutputWaiting() {
+  for (int i = 0; i < uart_count; ++i) {
+    Uart& u = uarts[i];
+    InterruptsOff off;
+    if (!u.to_line_.Empty() || u.line_->OutputPending()) return true;
+  }
+  return false;
+}
+
 void CollectWaits(std::vector<WaitDescriptor>& waits, std::optional<MonoTime>& deadline) {
   for (int i = 0; i < uart_count; ++i) {
     Uart& u = uarts[i];

@@ -32,6 +32,9 @@ void DetachLines();
 bool PumpUarts();
 // Lets each line push out what it buffered.
 void FlushLines();
+// Whether bytes the program wrote are still on their way to a line (in a UART's wire or in
+// the line's own buffer).
+bool OutputWaiting();
 // What the machine thread must wait on, and the earliest time a line asked to be served.
 void CollectWaits(std::vector<WaitDescriptor>& waits, std::optional<MonoTime>& deadline);
 

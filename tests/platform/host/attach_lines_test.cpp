@@ -144,5 +144,20 @@ TEST_F(AttachLinesTest, TheMachineThreadWakesForTheCaller) {
   EXPECT_FALSE(machine::MachineThreadRunning());
 }
 
+TEST_F(AttachLinesTest, OutputStillOnItsWayLeavesBeforeTheLinesAreLetGo) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  HostSettings settings;
+  settings.com_lines[0] = "fd:" + std::to_string(pair[0]);
+  ASSERT_TRUE(AttachLines(settings).empty());
+  // The UART takes the bytes onto its wire at once; nothing has moved them to the socket yet.
+  const std::string farewell(3000, 'f');
+  for (const char c : farewell) machine::Out(kCom1 + uart::kThr, static_cast<std::uint8_t>(c));
+  CloseLines();
+  EXPECT_EQ(ReadAvailable(pair[1]), farewell);
+  close(pair[0]);
+  close(pair[1]);
+}
+
 }  // namespace
 }  // namespace host
