@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Moment{"DuringTheList", "38400", "", kLongList,
                [](RemoteCall& call) {
-                 ASSERT_TRUE(call.WaitFor("\"quip number 1\"")) << call.Screen();
+                 ASSERT_TRUE(call.WaitFor("\"quip number ")) << call.Screen();
                  // The caller reads no more: the socket and the rings fill, the door
                  // waits.
                  std::this_thread::sleep_for(300ms);
@@ -159,7 +159,8 @@ TEST(RemoteSignal, ASignalWhileTheDoorWaitsForRoom) {
   RemoteCall call;
   call.WriteFile("qv-quips.qps", Quips(1, kLongList));
   call.StartOnSocket();
-  ASSERT_TRUE(call.WaitFor("\"quip number 1\"")) << call.Screen();
+  // Any quip of the list will do: on a busy machine the first may already have scrolled away.
+  ASSERT_TRUE(call.WaitFor("\"quip number ")) << call.Screen();
   std::this_thread::sleep_for(300ms);
   call.Signal(SIGTERM);
   EXPECT_EQ(call.WaitForExit(2s), 0);
