@@ -31,10 +31,11 @@ bool MouseAt(std::uint16_t base) {
   machine::Out(lcr, 0x02);
   machine::In(base);
   machine::Out(mcr, kMcrDtr | kMcrRts);
-  // Give it two ticks; the bound on reads keeps a stopped clock from hanging us.
+  // Give it two ticks; the bound on reads keeps a stopped clock from hanging us. It is set high
+  // enough for a busy host, where the machine thread may wait a while for a processor.
   machine::SetTicksWanted(true);
   const std::uint32_t start = machine::BiosTickCount();
-  for (int reads = 0; reads < 100000 && machine::BiosTickCount() - start < 2; ++reads) {
+  for (int reads = 0; reads < 5000000 && machine::BiosTickCount() - start < 2; ++reads) {
     if (machine::In(static_cast<std::uint16_t>(base + kLsr)) & kLsrDataReady)
       return machine::In(base) == 'M';
   }
