@@ -8,6 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 quips=${1:-$root/build/quips/quips}
 wait_seconds=${WAIT_SECONDS:-30}
 [ -x "$quips" ] || { echo "no quips binary at $quips (build first)" >&2; exit 1; }
+quips=$(realpath "$quips")  # the door runs in a scratch folder
 
 work=$(mktemp -d)
 socket=idle-cost-$$
