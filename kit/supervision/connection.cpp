@@ -192,7 +192,7 @@ void SendToCaller(std::string_view text) {
   TestCarrier();
   // A text longer than the ring would never find room as a whole: it goes in ring-sized pieces.
   while (!text.empty()) {
-    const std::string piece(text.substr(0, kTransmitRing));
+    const std::string_view piece = text.substr(0, kTransmitRing);
     text.remove_prefix(piece.size());
     if (!WaitForRoom(piece.size())) CarrierLostExit();
     int status = 0;

@@ -34,7 +34,7 @@ constexpr std::size_t kTransmitRing = 8192;  // the driver's transmit ring
 // while waiting drops the rest, and that test then closes the door.
 void QueueForCaller(std::string_view run) {
   while (!run.empty()) {
-    const std::string piece(run.substr(0, kTransmitRing));
+    const std::string_view piece = run.substr(0, kTransmitRing);
     run.remove_prefix(piece.size());
     if (!WaitForRoom(piece.size())) return;
     int status = 0;

@@ -33,8 +33,9 @@ int Queue(int port, std::size_t length, ByteAt at) {
   for (std::size_t i = 0; i < length; ++i) {
     b->space[tx.write] = at(i);
     tx.write = tx.Next(tx.write);
-    tx.count.fetch_add(1);
   }
+  // The bytes are in place before the count shows them, so one step hands over the lot.
+  tx.count.fetch_add(static_cast<std::uint16_t>(length));
   const int slot = driver.port_slot[port - 1];
   if (pending == 0)
     StartTransmitter(slot);
@@ -80,7 +81,7 @@ void ComReadFar(int port, machine::FarPtr buffer, int maximum, int& count, int& 
                   TakeReceived(*b));
 }
 
-void ComWriteString(int port, const std::string& text, int& status) {
+void ComWriteString(int port, std::string_view text, int& status) {
   status =
       Queue(port, text.size(), [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); });
 }

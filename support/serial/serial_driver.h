@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/machine/cpu.h"
 
@@ -15,7 +16,7 @@ void ComCtsFlowOff(int port, int& status);
 void ComClose(int port, int& status);
 void ComRxCount(int port, int& count, int& status);
 void ComReadString(int port, int maximum, std::string& text, int& status);
-void ComWriteString(int port, const std::string& text, int& status);
+void ComWriteString(int port, std::string_view text, int& status);
 void ComTxStatus(int port, int& sent, int& pending, int& status);
 void ComModemBits(int port, int bits[8], int& status);  // bits[0] is bit 7, carrier detect
 void ComSuspend(int port, int& status);
