@@ -7,6 +7,7 @@
 
 #include "kit/kit_state.h"
 #include "kit/startup/caller_record.h"
+#include "kit/startup/door_startup.h"
 #include "kit/supervision/connection.h"
 #include "kit/supervision/time_accounting.h"
 #include "kit/terminal/output.h"
@@ -38,11 +39,7 @@ void PowerOnWithWindows(std::int32_t port_speed) {
   serial::ResetSerialDriver();
   dos::SetIdleWait(StepWhileIdle);
   video::ResetVideoDriver();
-  int error = 0;
-  video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-  video::EnableAnsi(1, error);
-  video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-  video::EnableAnsi(2, error);
+  kit::DefineWindows();
   kit::ResetKitState();
   kit::Caller.UserName = "JOHN Q. PUBLIC";
   kit::Caller.City = "Dallas";

@@ -16,6 +16,7 @@
 
 #include "kit/kit_state.h"
 #include "kit/startup/caller_record.h"
+#include "kit/startup/door_startup.h"
 #include "kit/supervision/connection.h"
 #include "kit/supervision/time_accounting.h"
 #include "kit/terminal/output.h"
@@ -123,11 +124,7 @@ void EventIdle() { host::WaitForEvent(std::chrono::milliseconds(1000)); }
 void BM_CodedTextToSocket(benchmark::State& state) {
   SocketCall call;
   video::ResetVideoDriver();
-  int error = 0;
-  video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-  video::EnableAnsi(1, error);
-  video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-  video::EnableAnsi(2, error);
+  kit::DefineWindows();
   kit::ResetKitState();
   kit::Caller.UserName = "JOHN Q. PUBLIC";
   kit::Caller.City = "Dallas";

@@ -7,6 +7,7 @@
 
 #include "kit/kit_state.h"
 #include "kit/startup/caller_record.h"
+#include "kit/startup/door_startup.h"
 #include "kit/supervision/connection.h"
 #include "kit/supervision/exit_state.h"
 #include "kit/supervision/input_settings.h"
@@ -49,11 +50,7 @@ struct Pc {
     dos::SetIdleWait(AnswerWhileIdle);
     video::ResetVideoDriver();
     video::SetBellMode(0xFF);
-    int error = 0;
-    video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-    video::EnableAnsi(1, error);
-    video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-    video::EnableAnsi(2, error);
+    kit::DefineWindows();
     machine::AttachComLine(1, &line);
     kit::ResetKitState();
     kit::Caller.PortSpeed = 2400;

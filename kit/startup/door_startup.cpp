@@ -41,27 +41,6 @@ void ChooseVideoSegment() {
                               : machine::kColourSegment;
 }
 
-// Window 1 is the caller area, window 2 the two-row status area.
-void DefineWindows() {
-  int error = 0;
-  Output.CurrentWindow = 1;
-  video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-  video::EnableAnsi(1, error);
-  Output.CurrentWindow = 2;
-  video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-  video::EnableAnsi(2, error);
-  Output.CurrentWindow = 1;
-}
-
-void SetInputDefaults() {
-  Input.InputColour = 11;
-  Input.EchoMask.clear();
-  Input.KeyboardTimeout = 300;
-  Input.AllowedKeys.clear();
-  for (int code = 1; code <= 255; ++code) Input.AllowedKeys += static_cast<char>(code);
-  Input.AllKeys = Input.AllowedKeys;
-}
-
 void CallReader(const CommandKeywords& keywords) {
   const std::string& type = Caller.DropFileType;
   const std::string& irq = keywords.IrqOverride;
@@ -89,6 +68,26 @@ void CallReader(const CommandKeywords& keywords) {
 }
 
 }  // namespace
+
+void DefineWindows() {
+  int error = 0;
+  Output.CurrentWindow = 1;
+  video::DefineWindow(1, 0, 1, 1, 23, 80, error);
+  video::EnableAnsi(1, error);
+  Output.CurrentWindow = 2;
+  video::DefineWindow(2, 0, 24, 1, 25, 80, error);
+  video::EnableAnsi(2, error);
+  Output.CurrentWindow = 1;
+}
+
+void SetInputDefaults() {
+  Input.InputColour = 11;
+  Input.EchoMask.clear();
+  Input.KeyboardTimeout = 300;
+  Input.AllowedKeys.clear();
+  for (int code = 1; code <= 255; ++code) Input.AllowedKeys += static_cast<char>(code);
+  Input.AllKeys = Input.AllowedKeys;
+}
 
 void DoorStartUp() {
   ChooseVideoSegment();

@@ -8,6 +8,11 @@ namespace kit {
 // defaults, and the one reader that fills the caller record. Ends the program on bad input.
 void DoorStartUp();
 
+// Start-up's two windows (window 1 the caller area, rows 1-23; window 2 the status rows 24-25,
+// both interpreting ANSI) with window 1 current, and the line input's defaults.
+void DefineWindows();
+void SetInputDefaults();
+
 // -1 when a directory search finds the name, 0 when it does not.
 void FileExists(const std::string& name, int& result);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/startup/caller_record.h"
+#include "kit/startup/door_startup.h"
 #include "kit/supervision/input_settings.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/machine.h"
@@ -19,16 +20,9 @@ class KitScreenTest : public PcTest {
  protected:
   void SetUp() override {
     PcTest::SetUp();
-    int error = 0;
-    video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-    video::EnableAnsi(1, error);
-    video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-    video::EnableAnsi(2, error);
+    kit::DefineWindows();
+    kit::SetInputDefaults();
     kit::Caller.PortSpeed = 1;
-    for (int code = 1; code <= 255; ++code) kit::Input.AllowedKeys += static_cast<char>(code);
-    kit::Input.AllKeys = kit::Input.AllowedKeys;
-    kit::Input.KeyboardTimeout = 300;
-    kit::Input.InputColour = 11;
   }
 
   static std::uint16_t CellOffset(int row, int column) {
