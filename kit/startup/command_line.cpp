@@ -46,8 +46,8 @@ bool TakeToken(std::string& text, std::string_view keyword, std::size_t value_of
 }
 
 // The number a text begins with, rounded to a whole number: optional sign, digits, a decimal
-// point and an exponent, as BASIC's VAL reads them. 0 when it begins with no number or the
-// number does not fit a 32-bit rate.
+// point and an exponent ("1.5E3" is 1500). 0 when it begins with no number or the number does
+// not fit a 32-bit rate.
 std::int32_t LeadingWholeNumber(std::string_view text) {
   std::size_t i = 0;
   const bool negative = i < text.size() && text[i] == '-';
