@@ -9,6 +9,8 @@ cd "$root"
 scripts/deps.sh
 jobs=$(nproc)
 
+echo "== formatting"
+scripts/check-format.sh
 echo "== build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"

@@ -181,7 +181,8 @@ std::string UpdatePcb14(std::string_view file, const CallerRecord& caller) {
   PutInt32(record, 121, caller.MemorizedMessage);
   PutFlags(record, caller);
   record[8] = SysopRequestLetter(caller);
-  PutInt16(record, 78, StoreAs<std::int16_t>(static_cast<double>(time_used_before) + caller.TimeCredit));
+  PutInt16(record, 78,
+           StoreAs<std::int16_t>(static_cast<double>(time_used_before) + caller.TimeCredit));
   record.replace(40, 12, caller.Password.view());
   return WithRecord(file, record);
 }
