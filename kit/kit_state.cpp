@@ -6,6 +6,7 @@
 #include "kit/supervision/exit_state.h"
 #include "kit/supervision/input_settings.h"
 #include "kit/supervision/status_settings.h"
+#include "kit/supervision/task_status.h"
 #include "kit/supervision/time_state.h"
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/text_utility_state.h"
@@ -20,6 +21,7 @@ InputSettings Input;
 ExitState Exit;
 TimeState Time;
 StatusSettings Status;
+TaskState Task;
 
 void ResetKitState() {
   Caller = {};
@@ -30,6 +32,7 @@ void ResetKitState() {
   Exit = {};
   Time = {};
   Status = {};
+  Task = {};
 }
 
 }  // namespace kit

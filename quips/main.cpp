@@ -8,6 +8,7 @@
 #include "platform/dos/services.h"
 #include "platform/host/attach_lines.h"
 #include "platform/host/console.h"
+#include "platform/host/monitor_server.h"
 #include "platform/host/settings.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
   // Every way out restores the sysop's terminal; every wait of the door sleeps in the host.
   dos::AddEndHook(host::CloseConsole);
   dos::SetIdleWait(host::ConsoleIdleWait);
+  // The sysop can attach from another terminal, headless or not; the last frame reaches the
+  // monitors before the door ends.
+  host::OpenMonitorServer(settings);
+  dos::AddEndHook(host::CloseMonitorServer);
   kit::InstallHangUpExit(ArmExitWatchdog);
 
   std::string tail;
@@ -55,6 +60,7 @@ int main(int argc, char** argv) {
   host::AttachLines(settings);
   for (const std::string& notice : host::CallerWaitNotices()) host::PlainMessage(notice, 7);
   if (!host::WaitForCallers()) {  // the sysop ended the door before anyone called
+    host::CloseMonitorServer();
     host::CloseConsole();
     host::CloseLines();
     return 0;

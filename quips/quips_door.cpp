@@ -10,6 +10,7 @@
 #include "kit/supervision/input_settings.h"
 #include "kit/supervision/line_input.h"
 #include "kit/supervision/status_settings.h"
+#include "kit/supervision/task_status.h"
 #include "kit/terminal/keys.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
@@ -84,6 +85,7 @@ std::string PrintableKeys() {
   kit::PrintText("", 1);
   kit::PrintText(add_prompt, 0);
 
+  kit::SetTaskActivity("at the question");
   const std::string key = WaitForKey();
   kit::PrintText(Colours.TextColour + key, 1);
   if (kit::UpperCase(key) == "Y") {
@@ -91,6 +93,7 @@ std::string PrintableKeys() {
     kit::PrintText(enter_prompt, 1);
     kit::Input.AllowedKeys = PrintableKeys();
     int max_length = kQuipLength;
+    kit::SetTaskActivity("typing a quip");
     kit::InputLine(Colours.AccentColour + ">" + Colours.TextColour, 0, max_length, 15);
     const std::string quip = WithoutTrailingBlanks(kit::Input.Answer);
     // The caller is only told the quip was added when both files took it.

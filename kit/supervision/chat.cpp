@@ -5,6 +5,7 @@
 #include "kit/supervision/connection.h"
 #include "kit/supervision/input_settings.h"
 #include "kit/supervision/line_input.h"
+#include "kit/supervision/task_status.h"
 #include "kit/supervision/time_accounting.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
@@ -40,6 +41,8 @@ void StartChat(ChatState& chat, int& max_length) {
   Input.EchoMask.clear();
   chat.ChatMode = true;
   chat.StartSeconds = dos::WholeSecondsSinceMidnight();
+  chat.SavedActivity = Task.Activity;
+  SetTaskActivity("in chat");
 }
 
 void EndChat(ChatState& chat, int& max_length) {
@@ -54,6 +57,7 @@ void EndChat(ChatState& chat, int& max_length) {
   max_length = chat.SavedMaxLength;
   CreditChatTime(chat.StartSeconds);
   Input.Answer = chat.SavedAnswer;
+  SetTaskActivity(chat.SavedActivity);
 }
 
 void ChatWordWrap() {

@@ -13,6 +13,7 @@ struct ChatState {
   int SavedMaxLength = 0;
   std::string SavedAllowedKeys;
   std::string SavedEchoMask;
+  std::string SavedActivity;
   long StartSeconds = 0;  // whole seconds since midnight
 };
 

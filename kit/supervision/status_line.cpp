@@ -5,6 +5,7 @@
 #include "kit/startup/caller_record.h"
 #include "kit/startup/door_settings.h"
 #include "kit/supervision/status_settings.h"
+#include "kit/supervision/task_status.h"
 #include "kit/terminal/number_text.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
@@ -112,6 +113,7 @@ void DrawStatusLine() {
   ShowHardwareCursor(shape);
   Output.CurrentWindow = 1;
   video::SetCursor(1, row, column, error);
+  PublishTaskStatus();
 }
 
 }  // namespace kit

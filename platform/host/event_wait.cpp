@@ -19,6 +19,7 @@ std::atomic<int> wake_read{-1};
 std::atomic<int> wake_write{-1};
 std::mutex mutex;
 std::vector<int> watched;
+std::vector<int> ready_last;  // the program thread's alone: only it waits
 
 void DrainWakePipe() {
   char buffer[64];
@@ -68,9 +69,17 @@ bool WaitForEvent(std::chrono::milliseconds timeout) {
   const int ms =
       static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 1 << 30));
   const int ready = poll(fds.data(), fds.size(), ms);
+  ready_last.clear();
   if (ready < 0) return errno == EINTR;  // a signal is an event
   if (fds[0].revents) DrainWakePipe();
+  for (std::size_t i = 1; i < fds.size(); ++i) {
+    if (fds[i].revents) ready_last.push_back(fds[i].fd);
+  }
   return ready > 0;
+}
+
+bool ReadyInLastWait(int descriptor) {
+  return std::find(ready_last.begin(), ready_last.end(), descriptor) != ready_last.end();
 }
 
 }  // namespace host

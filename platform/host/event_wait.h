@@ -8,6 +8,9 @@ namespace host {
 // watched descriptor (a caller line's) turns readable, the wake-up pipe fires (a signal, or
 // WakeEventWait from another thread), or the timeout passes. Returns false on the timeout.
 bool WaitForEvent(std::chrono::milliseconds timeout);
+// Whether the last wait found this watched descriptor readable (or closed), so its owner
+// looks at it only then.
+bool ReadyInLastWait(int descriptor);
 
 // Descriptors that end the wait when readable; watching one twice counts once.
 void WatchDescriptor(int descriptor);

@@ -21,6 +21,7 @@ HostSettings ReadHostSettings() {
   s.monochrome = Env("TQ_MONO") == "1";
   s.bell = Env("TQ_BELL") != "off";
   s.share = Env("TQ_SHARE") == "1";
+  s.monitor_folder = Env("TQ_MONITOR");
   return s;
 }
 

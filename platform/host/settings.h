@@ -12,6 +12,7 @@ struct HostSettings {
   bool monochrome = false;      // TQ_MONO=1
   bool bell = true;             // TQ_BELL=tty (default) or off
   bool share = false;           // TQ_SHARE=1
+  std::string monitor_folder;   // TQ_MONITOR: where doors listen for the monitor; empty: default
 };
 
 HostSettings ReadHostSettings();

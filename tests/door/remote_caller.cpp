@@ -128,7 +128,8 @@ std::string RemoteCall::FileText(const std::string& name) const {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void RemoteCall::StartOnSocket(const std::string& options) {
+void RemoteCall::StartOnSocket(const std::string& options,
+                               const std::vector<std::string>& environment) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair");
   line_ = pair[0];
@@ -139,7 +140,9 @@ void RemoteCall::StartOnSocket(const std::string& options) {
     line_ = fcntl(pair[0], F_DUPFD_CLOEXEC, kDoorSocket + 1);
     close(pair[0]);
   }
-  Launch({"TQ_COM1=fd:" + std::to_string(kDoorSocket) + options}, pair[1]);
+  std::vector<std::string> settings = environment;
+  settings.push_back("TQ_COM1=fd:" + std::to_string(kDoorSocket) + options);
+  Launch(settings, pair[1]);
   close(pair[1]);
 }
 

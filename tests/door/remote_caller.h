@@ -28,7 +28,8 @@ class RemoteCall {
 
   // Starts the door with TQ_COM1 on a socket pair (fd:N) plus `options` (",paced"). The
   // caller's end is this object's.
-  void StartOnSocket(const std::string& options = "");
+  void StartOnSocket(const std::string& options = "",
+                     const std::vector<std::string>& environment = {});
   // Starts the door with the environment given and no line of this object's.
   void StartWith(const std::vector<std::string>& environment);
 

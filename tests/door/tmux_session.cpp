@@ -40,7 +40,7 @@ std::string ShellQuote(std::string_view text) {
   return quoted + "'";
 }
 
-TmuxSession::TmuxSession() {
+TmuxSession::TmuxSession(int rows) {
   static std::atomic<int> counter{0};
   char pattern[] = "/tmp/quips-door-XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
@@ -50,7 +50,7 @@ TmuxSession::TmuxSession() {
   const std::string shell = "cd " + ShellQuote(directory_) +
                             " && env -u TQ_CONSOLE PS1=" + ShellQuote(std::string(kPrompt) + " ") +
                             " sh -i";
-  Tmux("-f /dev/null new-session -d -x 80 -y 25 " + ShellQuote(shell));
+  Tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(rows) + " " + ShellQuote(shell));
   socket_path_ = Tmux("display-message -p '#{socket_path}'");
   while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
   if (!WaitFor(kPrompt)) {
@@ -98,6 +98,14 @@ std::string TmuxSession::Screen(bool with_colours) const {
     screen += row + "\n";
   }
   return screen;
+}
+
+std::string TmuxSession::Cells() const { return Tmux("capture-pane -p -e -N -t 0"); }
+
+std::string TmuxSession::Cursor() const {
+  std::string at = Tmux("display-message -p -t 0 '#{cursor_x},#{cursor_y}'");
+  while (!at.empty() && at.back() == '\n') at.pop_back();
+  return at;
 }
 
 std::string TmuxSession::OutputOfRun() const {

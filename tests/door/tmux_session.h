@@ -7,12 +7,12 @@
 
 namespace door_test {
 
-// A shell in a detached 80x25 tmux pane on a tmux server of its own, in a fresh temporary
-// directory: the sysop's terminal for a whole-door test. The server and the directory go away
-// with the session.
+// A shell in a detached 80x25 tmux pane (or as many rows as asked) on a tmux server of its
+// own, in a fresh temporary directory: the sysop's terminal for a whole-door test. The server
+// and the directory go away with the session.
 class TmuxSession {
  public:
-  TmuxSession();
+  explicit TmuxSession(int rows = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -30,6 +30,10 @@ class TmuxSession {
   // The pane's text, one line per row with trailing blanks dropped; with_colours keeps tmux's
   // SGR sequences.
   std::string Screen(bool with_colours = false) const;
+  // Every row of the pane as tmux has it, with its SGR sequences and its blanks.
+  std::string Cells() const;
+  // The pane's cursor as "column,row", 0-based.
+  std::string Cursor() const;
   // What the last command started by Run showed: the rows between its command line and the
   // next prompt (all rows below it while it still runs).
   std::string OutputOfRun() const;

@@ -1,0 +1,17 @@
+#include "kit/supervision/task_status.h"
+
+#include "kit/startup/caller_record.h"
+#include "platform/dos/task_status.h"
+
+namespace kit {
+
+void SetTaskActivity(const std::string& activity) {
+  Task.Activity = activity;
+  PublishTaskStatus();
+}
+
+void PublishTaskStatus() {
+  dos::SetTaskStatus({Caller.NodeNumber, Caller.UserName, Caller.MinutesLeft, Task.Activity});
+}
+
+}  // namespace kit

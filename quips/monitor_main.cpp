@@ -1,0 +1,50 @@
+// The sysop's monitor: lists the running doors, or attaches to one node's screen and keyboard.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/host/monitor_client.h"
+#include "platform/host/monitor_folder.h"
+#include "platform/host/monitor_listing.h"
+#include "platform/host/settings.h"
+
+namespace {
+
+constexpr auto kAnswerWait = std::chrono::seconds(1);
+
+int Usage() {
+  std::fprintf(stderr,
+               "Usage: quips-monitor          lists the running doors\n"
+               "       quips-monitor NODE     attaches to the door on that node\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const host::HostSettings settings = host::ReadHostSettings();
+  const std::string folder = host::MonitorFolder(settings);
+  const std::vector<host::RunningDoor> doors = host::ListRunningDoors(folder, kAnswerWait);
+  if (argc == 1) {
+    std::fputs(host::FormatDoorList(doors, folder).c_str(), stdout);
+    return 0;
+  }
+  const std::string wanted = argv[1];
+  int node = -1;
+  const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), node);
+  if (argc > 2 || error != std::errc() || end != wanted.data() + wanted.size() || node < 0)
+    return Usage();
+  std::vector<host::RunningDoor> on_node;
+  for (const host::RunningDoor& door : doors) {
+    if (door.node == node) on_node.push_back(door);
+  }
+  if (on_node.empty()) {
+    std::fprintf(stderr, "No door is running on node %d ( %s ).\n", node, folder.c_str());
+    return 1;
+  }
+  if (on_node.size() > 1) {
+    std::fprintf(stderr, "More than one door runs on node %d; the newest is attached.\n", node);
+  }
+  return host::AttachMonitor(on_node.back().socket, node);
+}
