@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "remote_caller.h"
 #include "tmux_session.h"
@@ -95,12 +96,26 @@ class MonitorTest : public ::testing::Test {
     ASSERT_TRUE(call_.WaitFor("Do you want to add a line? [N]:")) << call_.Screen();
   }
   std::string MonitorCommand(const std::string& arguments) const {
-    return "TQ_MONITOR=" + ShellQuote(folder_) + " " + ShellQuote(QUIPS_MONITOR_BINARY) +
+    return "env TQ_MONITOR=" + ShellQuote(folder_) + " " + ShellQuote(QUIPS_MONITOR_BINARY) +
            arguments;
   }
-  void Attach() {
-    sysop_.Run(MonitorCommand(" 1"));
-    ASSERT_TRUE(sysop_.WaitFor("Monitor on node 1: Ctrl-] detaches")) << sysop_.Screen();
+  void Attach(int node = 1) {
+    sysop_.Run(MonitorCommand(" " + std::to_string(node)));
+    ASSERT_TRUE(sysop_.WaitFor("Monitor on node " + std::to_string(node) + ": Ctrl-] detaches"))
+        << sysop_.Screen();
+  }
+  // The name of the door's socket once its node is known.
+  std::string WaitForSocket() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored)) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with("node") && !name.starts_with("node0.")) return name;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return "";
   }
   bool PaneShows(const std::string& text) { return sysop_.WaitFor(text); }
 
@@ -159,6 +174,134 @@ TEST_F(MonitorTest, AttachedMonitorShowsTheFrameAndTheStatusRowsInTheirColours) 
   // The cursor stands where the door's does: after the question.
   EXPECT_EQ(sysop_.Cursor(), "31," + std::to_string(title + 3));
   EXPECT_NE(pane.Row(25).find("Ctrl-] detaches"), std::string::npos);
+}
+
+TEST_F(MonitorTest, ChatFromTheMonitorThenF8SendsTheCallerBack) {
+  StartCall();
+  call_.Type("Y");
+  ASSERT_TRUE(call_.WaitFor("Enter your quip now!")) << call_.Screen();
+  Attach();
+  sysop_.Key("F10");
+  ASSERT_TRUE(call_.WaitFor("This is Pat Sysop.")) << call_.Screen();
+  ASSERT_TRUE(PaneShows("This is Pat Sysop.")) << sysop_.Screen();
+
+  // Another terminal's list shows the caller in chat.
+  TmuxSession other(kPaneRows);
+  other.Run(MonitorCommand(""));
+  ASSERT_EQ(other.ExitStatus(), 0);
+  EXPECT_NE(other.OutputOfRun().find("   1  SAM CALLER                   60  in chat"),
+            std::string::npos)
+      << other.Screen();
+
+  sysop_.Type("hi Sam");
+  ASSERT_TRUE(call_.WaitFor("hi Sam")) << call_.Screen();
+  call_.Type(" hello Pat");
+  ASSERT_TRUE(PaneShows("hi Sam hello Pat")) << sysop_.Screen();
+  ASSERT_TRUE(call_.WaitFor("hi Sam hello Pat")) << call_.Screen();
+  sysop_.Key("Escape");
+  ASSERT_TRUE(call_.WaitFor("Sysop ended chat at 10:00")) << call_.Screen();
+  ASSERT_TRUE(PaneShows("Sysop ended chat at 10:00")) << sysop_.Screen();
+
+  sysop_.Key("F8");
+  ASSERT_TRUE(call_.WaitFor("Sysop requested you return to Quorvane Test Board...")) << call_.Screen();
+  EXPECT_EQ(call_.WaitForExit(), 0);
+  EXPECT_EQ(call_.FileText("DOOR.SYS"), door_test::DoorSysWrittenBack());
+  // The monitor keeps the door's last screen and says it ended.
+  ASSERT_TRUE(PaneShows("The door on node 1 has ended.")) << sysop_.Screen();
+  EXPECT_GE(Pane(sysop_.Cells()).RowShowing("Sysop requested you return to"), 0) << sysop_.Screen();
+  sysop_.Key("Enter");
+  ASSERT_EQ(sysop_.ExitStatus(), 0);
+  EXPECT_NE(sysop_.OutputOfRun().find("The door on node 1 has ended."), std::string::npos);
+}
+
+std::string Int16(int value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+// A PCB14 record of a local call on node 5 with no flags set, and the 16 bytes newer boards add.
+std::string LocalPcb14() {
+  std::string record(128, '.');
+  record.replace(0, 9, "-1 0 0 0  ");
+  record.replace(11, 12, "Y 2400 2400");
+  record.replace(23, 2, Int16(5));
+  record.replace(78, 2, Int16(10));
+  record.replace(84, 25, "SAM CALLER               ");
+  record.replace(109, 2, Int16(20));
+  record[111] = 5;
+  record[125] = '0';
+  return record + "sixteen more....";
+}
+
+TEST_F(MonitorTest, AltXFromTheMonitorShowsOnTheStatusRowsAndInTheDropFile) {
+  call_.WriteFile("DOORCONF.CFG", "PCBOARD.SYS\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n");
+  call_.WriteFile("PCBOARD.SYS", LocalPcb14());
+  call_.StartWith(DoorEnvironment());
+  // The monitor is the only keyboard of a headless door without a caller.
+  ASSERT_EQ(WaitForSocket().substr(0, 6), "node5.");
+  Attach(5);
+  ASSERT_TRUE(PaneShows("Do you want to add a line? [N]:")) << sysop_.Screen();
+  sysop_.Type("Y");
+  ASSERT_TRUE(PaneShows("Enter your quip now!")) << sysop_.Screen();
+  sysop_.Key("M-x");
+  ASSERT_TRUE(PaneShows("10:00X10:00")) << sysop_.Screen();
+  {
+    const Pane pane(sysop_.Cells());
+    EXPECT_EQ(pane.Row(24).substr(67, 11), "10:00X10:00");
+    EXPECT_TRUE(pane.Blinks(24, 72));
+    EXPECT_EQ(pane.Foreground(24, 72), 7);
+    EXPECT_EQ(pane.Background(24, 72), 0);
+    EXPECT_FALSE(pane.Blinks(24, 71));
+  }
+  sysop_.Key("F8");
+  EXPECT_EQ(call_.WaitForExit(), 0);
+  EXPECT_EQ(call_.FileText("PCBOARD.SYS").substr(8, 1), "X");
+  ASSERT_TRUE(PaneShows("The door on node 5 has ended.")) << sysop_.Screen();
+}
+
+TEST_F(MonitorTest, AnotherUserIsRefusedAndADetachedDoorGoesOn) {
+  StartCall();
+  // Reachable for user nobody, so that the door's own check is what keeps it out.
+  namespace fs = std::filesystem;
+  fs::permissions(call_.directory(), fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(folder_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  for (const auto& entry : fs::directory_iterator(folder_))
+    fs::permissions(entry.path(), fs::perms::all);
+  sysop_.Run("setpriv --reuid=65534 --regid=65534 --clear-groups " + MonitorCommand(" 1"));
+  ASSERT_EQ(sysop_.ExitStatus(), 1) << sysop_.Screen();
+  EXPECT_NE(sysop_.OutputOfRun().find(
+                "The door on node 1 refused the monitor: Only the door's own user or root may "
+                "watch it."),
+            std::string::npos)
+      << sysop_.Screen();
+
+  Attach();
+  sysop_.Key("C-]");
+  ASSERT_EQ(sysop_.ExitStatus(), 0) << sysop_.Screen();
+  EXPECT_NE(sysop_.OutputOfRun().find("Detached from node 1; the door goes on."),
+            std::string::npos);
+
+  // The caller's visit goes on to its normal end.
+  call_.Type("N");
+  EXPECT_EQ(call_.WaitForExit(), 0);
+  EXPECT_EQ(call_.FileText("DOOR.SYS"), door_test::DoorSysWrittenBack());
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+TEST_F(MonitorTest, ListShowsTheNodeTheCallerTheMinutesAndWhereTheCallerIs) {
+  StartCall();
+  sysop_.Run(MonitorCommand(""));
+  ASSERT_EQ(sysop_.ExitStatus(), 0);
+  EXPECT_EQ(sysop_.OutputOfRun(),
+            "Node  Caller                     Left  Where\n"
+            "   1  SAM CALLER                   60  at the question\n\n"
+            "quips-monitor NODE attaches to a node's screen and keyboard; Ctrl-] detaches.\n");
+  call_.Type("Y");
+  ASSERT_TRUE(call_.WaitFor("Enter your quip now!")) << call_.Screen();
+  sysop_.Run(MonitorCommand(""));
+  ASSERT_EQ(sysop_.ExitStatus(), 0);
+  EXPECT_NE(sysop_.OutputOfRun().find("   1  SAM CALLER                   60  typing a quip\n"),
+            std::string::npos)
+      << sysop_.Screen();
 }
 
 }  // namespace
