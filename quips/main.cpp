@@ -46,10 +46,6 @@ int main(int argc, char** argv) {
   // Every way out restores the sysop's terminal; every wait of the door sleeps in the host.
   dos::AddEndHook(host::CloseConsole);
   dos::SetIdleWait(host::ConsoleIdleWait);
-  // The sysop can attach from another terminal, headless or not; the last frame reaches the
-  // monitors before the door ends.
-  host::OpenMonitorServer(settings);
-  dos::AddEndHook(host::CloseMonitorServer);
   kit::InstallHangUpExit(ArmExitWatchdog);
 
   std::string tail;
@@ -60,11 +56,14 @@ int main(int argc, char** argv) {
   host::AttachLines(settings);
   for (const std::string& notice : host::CallerWaitNotices()) host::PlainMessage(notice, 7);
   if (!host::WaitForCallers()) {  // the sysop ended the door before anyone called
-    host::CloseMonitorServer();
     host::CloseConsole();
     host::CloseLines();
     return 0;
   }
+  // From here the sysop can attach from another terminal, headless or not; the last frame
+  // reaches the monitors before the door ends.
+  host::OpenMonitorServer(settings);
+  dos::AddEndHook(host::CloseMonitorServer);
   // The UARTs see the lines as they are now: a caller who connected while we waited has
   // carrier before the door opens its port.
   machine::Step();

@@ -86,8 +86,7 @@ void Video(std::uint8_t function, std::uint16_t cx, std::uint16_t dx) {
 // The door's frame goes into this program's own video memory, and the console draws it.
 void ShowFrame(Attachment& a) {
   const DoorScreen& s = a.screen;
-  std::memcpy(machine::MemoryAt(machine::VideoMemorySegment(), 0), s.cells.data(),
-              sizeof s.cells);
+  std::memcpy(machine::MemoryAt(machine::VideoMemorySegment(), 0), s.cells.data(), sizeof s.cells);
   Video(0x01, s.cursor.visible ? 0x0607 : 0x2000, 0);
   Video(0x02, 0, static_cast<std::uint16_t>(s.cursor.row << 8 | s.cursor.column));
   RenderConsole();

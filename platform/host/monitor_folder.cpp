@@ -28,7 +28,8 @@ bool PrepareMonitorFolder(const std::string& folder, std::string& error) {
     return false;
   }
   if (info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    error = "The monitor folder ( " + folder + " ) belongs to someone else or others may write to it.";
+    error =
+        "The monitor folder ( " + folder + " ) belongs to someone else or others may write to it.";
     return false;
   }
   return true;
@@ -46,7 +47,8 @@ int NodeOfMonitorSocket(const std::string& name) {
   const auto [end, error] = std::from_chars(name.data() + 4, name.data() + dot, node);
   if (error != std::errc() || end != name.data() + dot) return -1;
   long process = 0;
-  const auto [end2, error2] = std::from_chars(name.data() + dot + 1, name.data() + name.size(), process);
+  const auto [end2, error2] =
+      std::from_chars(name.data() + dot + 1, name.data() + name.size(), process);
   if (error2 != std::errc() || end2 != name.data() + name.size()) return -1;
   return node;
 }

@@ -42,8 +42,9 @@ long MessageLength(std::string_view bytes) {
   switch (static_cast<std::uint8_t>(bytes[0])) {
     case kStatusReply:
     case kRefusal: {
-      const std::size_t end = bytes.find('\n');
-      if (end == std::string_view::npos) return bytes.size() > kLongestLine ? -1 : 0;
+      // A line is whole within kLongestLine bytes, however its bytes arrive.
+      const std::size_t end = bytes.substr(0, kLongestLine).find('\n');
+      if (end == std::string_view::npos) return bytes.size() >= kLongestLine ? -1 : 0;
       return static_cast<long>(end + 1);
     }
     case kAttached:

@@ -24,13 +24,14 @@ inline constexpr std::uint8_t kAskAttach = 'A';  // the door sends its screen an
 inline constexpr std::uint8_t kKeyRecord = 'K';
 
 // The door's messages.
-inline constexpr std::uint8_t kStatusReply = 'S';  // node, caller, minutes left, activity: tabs, '\n'
-inline constexpr std::uint8_t kRefusal = 'R';      // a line of text to '\n'; the door closes
-inline constexpr std::uint8_t kAttached = 'M';     // one byte: 1 on a monochrome adapter
-inline constexpr std::uint8_t kCellRun = 'C';      // first cell, count, then the cells
-inline constexpr std::uint8_t kCursorAt = 'P';     // row, column, 1 when the cursor shows
-inline constexpr std::uint8_t kFrameDone = 'U';    // what came before is the whole screen now
-inline constexpr std::uint8_t kDoorEnded = 'E';    // the last frame has been sent
+inline constexpr std::uint8_t kStatusReply =
+    'S';                                         // node, caller, minutes left, activity: tabs, '\n'
+inline constexpr std::uint8_t kRefusal = 'R';    // a line of text to '\n'; the door closes
+inline constexpr std::uint8_t kAttached = 'M';   // one byte: 1 on a monochrome adapter
+inline constexpr std::uint8_t kCellRun = 'C';    // first cell, count, then the cells
+inline constexpr std::uint8_t kCursorAt = 'P';   // row, column, 1 when the cursor shows
+inline constexpr std::uint8_t kFrameDone = 'U';  // what came before is the whole screen now
+inline constexpr std::uint8_t kDoorEnded = 'E';  // the last frame has been sent
 
 // What the door reports about itself for a monitor's list of running doors.
 struct DoorStatus {

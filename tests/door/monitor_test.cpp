@@ -203,7 +203,8 @@ TEST_F(MonitorTest, ChatFromTheMonitorThenF8SendsTheCallerBack) {
   ASSERT_TRUE(PaneShows("Sysop ended chat at 10:00")) << sysop_.Screen();
 
   sysop_.Key("F8");
-  ASSERT_TRUE(call_.WaitFor("Sysop requested you return to Quorvane Test Board...")) << call_.Screen();
+  ASSERT_TRUE(call_.WaitFor("Sysop requested you return to Quorvane Test Board..."))
+      << call_.Screen();
   EXPECT_EQ(call_.WaitForExit(), 0);
   EXPECT_EQ(call_.FileText("DOOR.SYS"), door_test::DoorSysWrittenBack());
   // The monitor keeps the door's last screen and says it ended.

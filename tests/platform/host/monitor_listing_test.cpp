@@ -17,7 +17,8 @@ TEST(MonitorList, OneRowPerDoorInColumns) {
   doors[0].node = 1;
   doors[0].status = {1, "SAM CALLER", 42, "at the question"};
   doors[1].node = 12;
-  doors[1].status = {12, std::string("J\x81RGEN WITH A NAME LONGER THAN THE COLUMN"), -1, "in chat"};
+  doors[1].status = {12, std::string("J\x81RGEN WITH A NAME LONGER THAN THE COLUMN"), -1,
+                     "in chat"};
   doors[2].node = 3;
   doors[2].problem = "refused: Only the door's own user or root may watch it.";
   EXPECT_EQ(host::FormatDoorList(doors, "/run/x"),

@@ -28,15 +28,17 @@ TEST_P(MonitorInputDecoding, TakesKeyRecordsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MonitorInputDecoding,
-    ::testing::Values(
-        DecodeCase{"F10AndAltX", {std::string("AK\0D", 4) + std::string("K\0-", 3)},
-                   {0x4400, 0x2D00}, false},
-        DecodeCase{"RecordSplitAcrossReads", {"AK", "y", "\x15"}, {0x1579}, false},
-        DecodeCase{"StatusRequestAlone", {"L"}, {}, false},
-        DecodeCase{"BytesAfterAStatusRequest", {"LK\x1b\x01"}, {}, true},
-        DecodeCase{"UnknownRequest", {"XK\x1b\x01"}, {}, true},
-        DecodeCase{"RawTerminalBytesAfterAttaching", {"AKy\x15\x1b[21~"}, {0x1579}, true},
-        DecodeCase{"NothingAfterBroken", {"Aq", "Ky\x15"}, {}, true}),
+    ::testing::Values(DecodeCase{"F10AndAltX",
+                                 {std::string("AK\0D", 4) + std::string("K\0-", 3)},
+                                 {0x4400, 0x2D00},
+                                 false},
+                      DecodeCase{"RecordSplitAcrossReads", {"AK", "y", "\x15"}, {0x1579}, false},
+                      DecodeCase{"StatusRequestAlone", {"L"}, {}, false},
+                      DecodeCase{"BytesAfterAStatusRequest", {"LK\x1b\x01"}, {}, true},
+                      DecodeCase{"UnknownRequest", {"XK\x1b\x01"}, {}, true},
+                      DecodeCase{
+                          "RawTerminalBytesAfterAttaching", {"AKy\x15\x1b[21~"}, {0x1579}, true},
+                      DecodeCase{"NothingAfterBroken", {"Aq", "Ky\x15"}, {}, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MonitorKeyRecord, IsReadBackAsTheSameKey) {
@@ -89,9 +91,10 @@ TEST(MonitorScreenUpdate, BuildsTheSameScreenAndSendsOnlyWhatChanged) {
 }
 
 TEST(MonitorScreenUpdate, MessagesThatAreNotTheDoorsBreakTheReader) {
-  for (const std::string& bytes : {std::string("Z"), std::string("C\xd0\x07\x01\x00xx", 7),
-                                  std::string("C\x00\x00\x00\x00", 5),
-                                  std::string("R") + std::string(600, 'x')}) {
+  for (const std::string& bytes :
+       {std::string("Z"), std::string("C\xd0\x07\x01\x00xx", 7),
+        std::string("C\x00\x00\x00\x00", 5), std::string("R") + std::string(600, 'x'),
+        std::string("S") + std::string(600, 'x') + "\n"}) {
     host::DoorScreen screen;
     host::ReadDoorMessages(screen, bytes);
     EXPECT_TRUE(screen.broken) << bytes.substr(0, 8);
