@@ -276,6 +276,8 @@ TEST_F(MonitorTest, AnotherUserIsRefusedAndADetachedDoorGoesOn) {
       << sysop_.Screen();
 
   Attach();
+  sysop_.Key("F5");  // the shell is not for a monitor's terminal
+  ASSERT_TRUE(PaneShows("F5: the shell runs only at the door's own console.")) << sysop_.Screen();
   sysop_.Key("C-]");
   ASSERT_EQ(sysop_.ExitStatus(), 0) << sysop_.Screen();
   EXPECT_NE(sysop_.OutputOfRun().find("Detached from node 1; the door goes on."),
