@@ -193,11 +193,12 @@ void ReadMonitor(Monitor& m) {
     const std::uint8_t before = m.input.request;
     keys.clear();
     DecodeMonitorInput(m.input, std::string_view(bytes, static_cast<std::size_t>(n)), keys);
+    // Whole records before anything else are keys still; what follows them is not.
+    for (const std::uint16_t key : keys) machine::PushKey(key);
     if (m.input.broken) {
       m.gone = true;
       return;
     }
-    for (const std::uint16_t key : keys) machine::PushKey(key);
     if (before == 0 && m.input.request != 0) Begin(m);
   }
 }
