@@ -307,4 +307,53 @@ TEST_F(MonitorTest, ListShowsTheNodeTheCallerTheMinutesAndWhereTheCallerIs) {
       << sysop_.Screen();
 }
 
+// Every cell of the door's own 80x25 console and of the monitor's first 25 rows: the same
+// character, colours and blink.
+void ExpectSameScreens(const Pane& door, const Pane& monitor) {
+  for (int row = 0; row < 25; ++row) {
+    EXPECT_EQ(monitor.Row(row), door.Row(row)) << row;
+    for (int c = 0; c < 80; ++c) {
+      ASSERT_EQ(monitor.Foreground(row, c), door.Foreground(row, c)) << row << "," << c;
+      ASSERT_EQ(monitor.Background(row, c), door.Background(row, c)) << row << "," << c;
+      ASSERT_EQ(monitor.Blinks(row, c), door.Blinks(row, c)) << row << "," << c;
+    }
+  }
+}
+
+TEST_F(MonitorTest, BesideTheDoorsOwnConsoleBothShowTheSameAndBothKeyboardsType) {
+  TmuxSession console;  // the door's own terminal, 80x25
+  // The wall clock held near the start of a minute: the status rows do not change under the test.
+  console.Run("env TQ_MONITOR=" + ShellQuote(folder_) + " faketime -f '@2026-06-15 10:00:02' " +
+              ShellQuote(QUIPS_BINARY) + " " +
+              ShellQuote(std::string(QUIPS_SOURCE_DIR) + "/examples/DOORCONF.CFG") + " SYSOP");
+  ASSERT_TRUE(console.WaitFor("Do you want to add a line? [N]:")) << console.Screen();
+  const std::string name = WaitForSocket();
+  ASSERT_TRUE(name.starts_with("node1.")) << name;
+  Attach(1);
+  ASSERT_TRUE(PaneShows("Do you want to add a line? [N]:")) << sysop_.Screen();
+  ExpectSameScreens(Pane(console.Cells()), Pane(sysop_.Cells()));
+  EXPECT_EQ(sysop_.Cursor(), console.Cursor());
+
+  sysop_.Type("Y");
+  ASSERT_TRUE(console.WaitFor("Enter your quip now!")) << console.Screen();
+  sysop_.Type("from the monitor");
+  ASSERT_TRUE(console.WaitFor(">from the monitor")) << console.Screen();
+  console.Type(", from the console");
+  ASSERT_TRUE(PaneShows(">from the monitor, from the console")) << sysop_.Screen();
+  sysop_.Key("M-n");  // the flag blinks on row 25 of both
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Pane(console.Cells()).Row(24).substr(72, 1) != "N" &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(Pane(console.Cells()).Row(24).substr(72, 1), "N") << console.Screen();
+  ASSERT_TRUE(sysop_.WaitFor(Pane(console.Cells()).Row(24).substr(67, 11))) << sysop_.Screen();
+  ExpectSameScreens(Pane(console.Cells()), Pane(sysop_.Cells()));
+  EXPECT_EQ(sysop_.Cursor(), console.Cursor());
+
+  console.Key("Enter");
+  ASSERT_EQ(console.ExitStatus(), 0) << console.Screen();
+  ASSERT_TRUE(PaneShows("The door on node 1 has ended.")) << sysop_.Screen();
+  EXPECT_GE(Pane(sysop_.Cells()).RowShowing("from the monitor, from the console"), 0);
+}
+
 }  // namespace
