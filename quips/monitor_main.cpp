@@ -1,6 +1,10 @@
 // The sysop's monitor: lists the running doors, or attaches to one node's screen and keyboard.
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,12 @@ int Usage() {
 int main(int argc, char** argv) {
   const host::HostSettings settings = host::ReadHostSettings();
   const std::string folder = host::MonitorFolder(settings);
+  // Another user's folder is closed to this one: say so rather than list nothing.
+  if (access(folder.c_str(), R_OK | X_OK) != 0 && errno != ENOENT) {
+    std::fprintf(stderr, "The monitor folder ( %s ) cannot be read: %s\n", folder.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   const std::vector<host::RunningDoor> doors = host::ListRunningDoors(folder, kAnswerWait);
   if (argc == 1) {
     std::fputs(host::FormatDoorList(doors, folder).c_str(), stdout);
