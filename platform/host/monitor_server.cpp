@@ -203,26 +203,30 @@ void ReadMonitor(Monitor& m) {
   }
 }
 
+// The socket listens under a name no monitor looks at before it takes its own: a monitor that
+// found it bound but not yet listening would take it for a dead door's and remove it.
 bool Bind(MonitorServer& s, const std::string& path, std::string& error) {
+  const std::string unready = path + ".new";
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
+  if (unready.size() >= sizeof address.sun_path) {
     error = "The monitor socket's path ( " + path + " ) is too long.";
     return false;
   }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  std::memcpy(address.sun_path, unready.c_str(), unready.size() + 1);
   s.listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  unlink(path.c_str());  // a door that died here before left its name
+  unlink(unready.c_str());  // a door that died here before left its name
   const mode_t mask = umask(0177);
   const bool bound =
       s.listener >= 0 &&
       bind(s.listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      listen(s.listener, 8) == 0;
+      listen(s.listener, 8) == 0 && rename(unready.c_str(), path.c_str()) == 0;
   umask(mask);
   if (!bound) {
     error = "The monitor socket ( " + path + " ) cannot be opened: " + std::strerror(errno);
     if (s.listener >= 0) close(s.listener);
     s.listener = -1;
+    unlink(unready.c_str());
     return false;
   }
   s.path = path;
