@@ -28,16 +28,20 @@ int Usage() {
 
 int main(int argc, char** argv) {
   const host::HostSettings settings = host::ReadHostSettings();
-  const std::string folder = host::MonitorFolder(settings);
-  // Another user's folder is closed to this one: say so rather than list nothing.
-  if (access(folder.c_str(), R_OK | X_OK) != 0 && errno != ENOENT) {
-    std::fprintf(stderr, "The monitor folder ( %s ) cannot be read: %s\n", folder.c_str(),
-                 std::strerror(errno));
-    return 1;
+  const std::vector<std::string> folders = host::MonitorFolders(settings);
+  std::string where;
+  for (const std::string& folder : folders) {
+    // Another user's folder is closed to this one: say so rather than list nothing.
+    if (access(folder.c_str(), R_OK | X_OK) != 0 && errno != ENOENT) {
+      std::fprintf(stderr, "The monitor folder ( %s ) cannot be read: %s\n", folder.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    where += (where.empty() ? "" : ", ") + folder;
   }
-  const std::vector<host::RunningDoor> doors = host::ListRunningDoors(folder, kAnswerWait);
+  const std::vector<host::RunningDoor> doors = host::ListRunningDoors(folders, kAnswerWait);
   if (argc == 1) {
-    std::fputs(host::FormatDoorList(doors, folder).c_str(), stdout);
+    std::fputs(host::FormatDoorList(doors, where).c_str(), stdout);
     return 0;
   }
   const std::string wanted = argv[1];
@@ -50,11 +54,12 @@ int main(int argc, char** argv) {
     if (door.node == node) on_node.push_back(door);
   }
   if (on_node.empty()) {
-    std::fprintf(stderr, "No door is running on node %d ( %s ).\n", node, folder.c_str());
+    std::fprintf(stderr, "No door is running on node %d ( %s ).\n", node, where.c_str());
     return 1;
   }
   if (on_node.size() > 1) {
-    std::fprintf(stderr, "More than one door runs on node %d; the newest is attached.\n", node);
+    std::fprintf(stderr, "More than one door runs on node %d; this one is attached: %s\n", node,
+                 on_node.front().socket.c_str());
   }
-  return host::AttachMonitor(on_node.back().socket, node);
+  return host::AttachMonitor(on_node.front().socket, node);
 }

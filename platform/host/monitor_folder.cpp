@@ -10,11 +10,24 @@
 
 namespace host {
 
+namespace {
+
+std::string TemporaryFolder() { return "/tmp/quips-monitor-" + std::to_string(geteuid()); }
+
+}  // namespace
+
 std::string MonitorFolder(const HostSettings& settings) {
   if (!settings.monitor_folder.empty()) return settings.monitor_folder;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime == '/') return std::string(runtime) + "/quips-monitor";
-  return "/tmp/quips-monitor-" + std::to_string(geteuid());
+  return TemporaryFolder();
+}
+
+std::vector<std::string> MonitorFolders(const HostSettings& settings) {
+  std::vector<std::string> folders = {MonitorFolder(settings)};
+  if (settings.monitor_folder.empty() && folders[0] != TemporaryFolder())
+    folders.push_back(TemporaryFolder());
+  return folders;
 }
 
 bool PrepareMonitorFolder(const std::string& folder, std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/host/settings.h"
 
@@ -9,6 +10,10 @@ namespace host {
 // The folder where running doors listen for the sysop's monitor: TQ_MONITOR, else
 // quips-monitor under $XDG_RUNTIME_DIR, else /tmp/quips-monitor-<uid>.
 std::string MonitorFolder(const HostSettings& settings);
+
+// Where the monitor looks: TQ_MONITOR alone when it is set, else both defaults, since a board
+// may run its doors without the login session that gives the sysop's shell XDG_RUNTIME_DIR.
+std::vector<std::string> MonitorFolders(const HostSettings& settings);
 
 // Makes the folder owner-only when it is missing. An existing one must be a directory of this
 // user (not a link) that no one else can write to, since another user who could would be able

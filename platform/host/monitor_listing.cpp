@@ -69,6 +69,22 @@ bool OwnSocket(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == geteuid();
 }
 
+void AskFolder(const std::string& folder, DIR* directory, std::chrono::milliseconds answer_wait,
+               std::vector<RunningDoor>& doors) {
+  while (const dirent* entry = readdir(directory)) {
+    const int node = NodeOfMonitorSocket(entry->d_name);
+    if (node < 0) continue;
+    RunningDoor door;
+    door.socket = folder + "/" + entry->d_name;
+    door.node = node;
+    if (!AskStatus(door, answer_wait) && OwnSocket(door.socket)) {
+      unlink(door.socket.c_str());
+      continue;
+    }
+    doors.push_back(door);
+  }
+}
+
 }  // namespace
 
 int ConnectMonitorSocket(const std::string& path) {
@@ -90,32 +106,23 @@ int ConnectMonitorSocket(const std::string& path) {
   return descriptor;
 }
 
-std::vector<RunningDoor> ListRunningDoors(const std::string& folder,
+std::vector<RunningDoor> ListRunningDoors(const std::vector<std::string>& folders,
                                           std::chrono::milliseconds answer_wait) {
   std::vector<RunningDoor> doors;
-  DIR* directory = opendir(folder.c_str());
-  if (!directory) return doors;
-  while (const dirent* entry = readdir(directory)) {
-    const int node = NodeOfMonitorSocket(entry->d_name);
-    if (node < 0) continue;
-    RunningDoor door;
-    door.socket = folder + "/" + entry->d_name;
-    door.node = node;
-    if (!AskStatus(door, answer_wait) && OwnSocket(door.socket)) {
-      unlink(door.socket.c_str());
-      continue;
-    }
-    doors.push_back(door);
+  for (const std::string& folder : folders) {
+    DIR* directory = opendir(folder.c_str());
+    if (!directory) continue;
+    AskFolder(folder, directory, answer_wait, doors);
+    closedir(directory);
   }
-  closedir(directory);
   std::sort(doors.begin(), doors.end(), [](const RunningDoor& a, const RunningDoor& b) {
     return a.node != b.node ? a.node < b.node : a.socket < b.socket;
   });
   return doors;
 }
 
-std::string FormatDoorList(const std::vector<RunningDoor>& doors, const std::string& folder) {
-  if (doors.empty()) return "No door is running ( " + folder + " ).\n";
+std::string FormatDoorList(const std::vector<RunningDoor>& doors, const std::string& where) {
+  if (doors.empty()) return "No door is running ( " + where + " ).\n";
   std::string text = "Node  " + Padded("Caller", kCallerWidth, false) + "  Left  Where\n";
   for (const RunningDoor& door : doors) {
     text += Padded(std::to_string(door.node), 4, true) + "  ";

@@ -19,12 +19,13 @@ struct RunningDoor {
 // Connects to a door's monitor socket without waiting on a door that is busy; -1 with errno.
 int ConnectMonitorSocket(const std::string& path);
 
-// Asks every door in the folder for its status, lowest node first. A socket no door listens
+// Asks every door in the folders for its status, lowest node first. A socket no door listens
 // on any more (its door was killed) is removed when it is this user's.
-std::vector<RunningDoor> ListRunningDoors(const std::string& folder,
+std::vector<RunningDoor> ListRunningDoors(const std::vector<std::string>& folders,
                                           std::chrono::milliseconds answer_wait);
 
-// The doors as the monitor prints them: a heading, one row each, how to attach and detach.
-std::string FormatDoorList(const std::vector<RunningDoor>& doors, const std::string& folder);
+// The doors as the monitor prints them: a heading, one row each, how to attach and detach;
+// where it looked when there is none.
+std::string FormatDoorList(const std::vector<RunningDoor>& doors, const std::string& where);
 
 }  // namespace host

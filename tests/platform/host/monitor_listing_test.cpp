@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -48,9 +49,26 @@ TEST(MonitorList, ASocketNoDoorListensOnIsRemoved) {
   std::strcpy(address.sun_path, path.c_str());
   ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   close(s);  // bound, never listened: what a killed door leaves
-  EXPECT_TRUE(host::ListRunningDoors(folder, std::chrono::milliseconds(100)).empty());
+  EXPECT_TRUE(host::ListRunningDoors({folder}, std::chrono::milliseconds(100)).empty());
   EXPECT_FALSE(std::filesystem::exists(path));
   std::filesystem::remove_all(folder);
+}
+
+TEST(MonitorFolder, TheSettingElseBothDefaults) {
+  const std::string temporary = "/tmp/quips-monitor-" + std::to_string(geteuid());
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtime = saved ? saved : "";
+  host::HostSettings settings;
+  setenv("XDG_RUNTIME_DIR", "/run/user/7", 1);
+  EXPECT_EQ(host::MonitorFolder(settings), "/run/user/7/quips-monitor");
+  EXPECT_EQ(host::MonitorFolders(settings),
+            (std::vector<std::string>{"/run/user/7/quips-monitor", temporary}));
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(host::MonitorFolder(settings), temporary);
+  EXPECT_EQ(host::MonitorFolders(settings), std::vector<std::string>{temporary});
+  settings.monitor_folder = "/srv/board/monitor";
+  EXPECT_EQ(host::MonitorFolders(settings), std::vector<std::string>{"/srv/board/monitor"});
+  if (saved) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 TEST(MonitorFolder, MadeOwnerOnlyAndRefusedWhenOthersMayWrite) {
