@@ -81,9 +81,11 @@ def typing(label):
     # Letters only, so that each echo is one new cell the monitor draws; the quip line holds 77.
     global line
     times = []
+    strokes = keys  # with the erasing ones, for the door's CPU per key
     c0 = ticks()
     for i in range(keys):
         if line == 70:
+            strokes += line
             for _ in range(line):
                 del seen[:]
                 os.write(master, b"\x7f")
@@ -100,7 +102,7 @@ def typing(label):
     times.sort()
     ms = lambda q: 1000 * times[min(len(times) - 1, int(q * len(times)))]
     print(f"{label:44s} median {ms(0.5):.2f} ms, 99th {ms(0.99):.2f} ms, max {1000 * times[-1]:.2f} ms;"
-          f" door CPU {1e6 * (c1 - c0) / hz / keys:.0f} us/key")
+          f" door CPU {1e6 * (c1 - c0) / hz / strokes:.0f} us/key")
 
 idle("door idle, 1 monitor attached", idle_seconds)
 extra = []
