@@ -1,12 +1,15 @@
 // The quip store and its log, shared by every node of the board: both are locked while they
-// are read and changed, and a rewrite replaces them whole.
+// are read and changed, and every change takes both files or neither.
 #include "quips/quip_files.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kit/supervision/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/clock.h"
+#include "platform/dos/file_group.h"
 #include "platform/dos/files.h"
 #include "quips/colour_settings.h"
 
@@ -19,25 +22,41 @@ namespace {
 constexpr char kQuote = '"';
 constexpr const char* kLineEnd = "\r\n";
 
-std::vector<std::string> FileLines(const char* name) {
-  std::string bytes;
-  if (dos::ReadFile(name, bytes) != dos::DosError::kNone) return {};
-  return dos::SplitLines(bytes);
-}
+// Both files of the door, store first: every change takes both or neither.
+const std::vector<std::string> kQuipFiles = {kQuipStore, kQuipLog};
 
 // The store and the log as they are now, each store line with its pair; the caller holds
-// both locks. A log that ends inside a pair gives an empty second line.
-std::vector<QuipEntry> ReadEntries() {
-  const std::vector<std::string> store = FileLines(kQuipStore);
-  const std::vector<std::string> log = FileLines(kQuipLog);
-  std::vector<QuipEntry> entries;
+// both locks. A log that ends inside a pair gives an empty second line. False, with the file
+// named in problem, when either file cannot be read: nothing may then be written from them.
+bool ReadEntries(std::vector<QuipEntry>& entries, std::string& problem) {
+  std::string store_bytes, log_bytes;
+  for (const auto& [name, bytes] : {std::pair{kQuipStore, &store_bytes}, {kQuipLog, &log_bytes}}) {
+    if (dos::ReadFile(name, *bytes) != dos::DosError::kNone) {
+      problem = std::string(name) + " cannot be read";
+      return false;
+    }
+  }
+  const std::vector<std::string> store = dos::SplitLines(store_bytes);
+  const std::vector<std::string> log = dos::SplitLines(log_bytes);
+  entries.clear();
   for (std::size_t i = 0; i < store.size() && entries.size() < kListHolds; ++i) {
     QuipEntry entry{store[i], {}, {}};
     if (2 * i < log.size()) entry.log_header = log[2 * i];
     if (2 * i + 1 < log.size()) entry.log_quip = log[2 * i + 1];
     entries.push_back(entry);
   }
-  return entries;
+  return true;
+}
+
+// A wait for another program's lock watches the caller's line: a hang-up ends the door there.
+void WatchTheLine() {
+  int waiting = 0;
+  kit::RemoteKeysWaiting(waiting);
+}
+
+bool NotStored(const std::string& problem) {
+  kit::LocalNotice("Quip not stored: " + problem);
+  return false;
 }
 
 void ShowQuip(const std::string& quip) {
@@ -56,10 +75,17 @@ void ReadQuips() {
   std::vector<std::string> store;
   {
     // Store first, then log, everywhere: two nodes never wait on each other crosswise.
-    const dos::FileLock store_lock(kQuipStore);
-    const dos::FileLock log_lock(kQuipLog);
-    store = FileLines(kQuipStore);
-    Quips.QuipList = ReadEntries();
+    const dos::FileLock store_lock(kQuipStore, WatchTheLine);
+    const dos::FileLock log_lock(kQuipLog, WatchTheLine);
+    std::string problem = store_lock.problem().empty() ? log_lock.problem() : store_lock.problem();
+    // A change a killed node left halfway is finished or undone before anyone reads the files.
+    if (problem.empty()) dos::RecoverFileGroup(kQuipFiles, problem);
+    if (!problem.empty()) kit::LocalNotice(problem);
+    std::string bytes;
+    dos::ReadFile(kQuipStore, bytes);
+    store = dos::SplitLines(bytes);
+    std::string unread;
+    ReadEntries(Quips.QuipList, unread);
   }
   Quips.QuipCount = static_cast<int>(Quips.QuipList.size());
   // Shown once the locks are gone, so a slow line never holds up the other nodes.
@@ -67,26 +93,33 @@ void ReadQuips() {
 }
 
 bool StoreNewQuip(const std::string& quip, const std::string& caller_name) {
-  const dos::FileLock store_lock(kQuipStore);
-  const dos::FileLock log_lock(kQuipLog);
+  const dos::FileLock store_lock(kQuipStore, WatchTheLine);
+  if (store_lock.error() != dos::DosError::kNone) return NotStored(store_lock.problem());
+  const dos::FileLock log_lock(kQuipLog, WatchTheLine);
+  if (log_lock.error() != dos::DosError::kNone) return NotStored(log_lock.problem());
+  std::string problem;
+  if (dos::RecoverFileGroup(kQuipFiles, problem) != dos::DosError::kNone) return NotStored(problem);
   // Read again under the locks: a quip another node stored while this caller typed stays.
-  const std::vector<QuipEntry> entries = ReadEntries();
+  std::vector<QuipEntry> entries;
+  if (!ReadEntries(entries, problem)) return NotStored(problem);
   const std::string header = caller_name + " " + dos::DateText() + " " + dos::TimeText();
   const std::string store_line = quip + kLineEnd;
   const std::string log_pair = header + kLineEnd + " " + quip + kLineEnd;
 
+  dos::DosError error;
   if (static_cast<int>(entries.size()) < kStoreKeeps) {
-    return dos::AppendFile(kQuipStore, store_line) == dos::DosError::kNone &&
-           dos::AppendFile(kQuipLog, log_pair) == dos::DosError::kNone;
+    error = dos::AppendToFileGroup({{kQuipStore, store_line}, {kQuipLog, log_pair}}, problem);
+  } else {
+    // Full: the oldest quip and anything past the 17th go, with their log pairs.
+    std::string store, log;
+    for (int i = 1; i < kStoreKeeps; ++i) {
+      store += entries[i].quip + kLineEnd;
+      log += entries[i].log_header + kLineEnd + entries[i].log_quip + kLineEnd;
+    }
+    error = dos::ReplaceFileGroup({{kQuipStore, store + store_line}, {kQuipLog, log + log_pair}},
+                                  problem);
   }
-  // Full: the oldest quip and anything past the 17th go, with their log pairs.
-  std::string store, log;
-  for (int i = 1; i < kStoreKeeps; ++i) {
-    store += entries[i].quip + kLineEnd;
-    log += entries[i].log_header + kLineEnd + entries[i].log_quip + kLineEnd;
-  }
-  return dos::ReplaceFile(kQuipStore, store + store_line) == dos::DosError::kNone &&
-         dos::ReplaceFile(kQuipLog, log + log_pair) == dos::DosError::kNone;
+  return error == dos::DosError::kNone || NotStored(problem);
 }
 
 }  // namespace quips

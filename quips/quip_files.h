@@ -31,8 +31,9 @@ void EnsureQuipFiles();
 // Reads the store and the log into QuipList and shows each quip as its own line.
 void ReadQuips();
 
-// The quip and its log pair added to the files, which keep the 17 newest; false when the
-// files could not be written.
+// The quip and its log pair added to the files, which keep the 17 newest; false, with the
+// sysop told why in one line naming the file, when they could not be (both files are then as
+// they were).
 bool StoreNewQuip(const std::string& quip, const std::string& caller_name);
 
 }  // namespace quips

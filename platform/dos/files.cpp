@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
+#include "platform/dos/hang_up.h"
 #include "platform/dos/services.h"
 
 namespace dos {
@@ -66,7 +70,9 @@ DosError MissingError(const std::string& path) {
   return IsDirectory(ParentOf(path)) ? DosError::kFileNotFound : DosError::kPathNotFound;
 }
 
-DosError FromErrno(int error, const std::string& path) {
+}  // namespace
+
+DosError HostFileError(int error, const std::string& path) {
   switch (error) {
     case ENOENT:
       return MissingError(path);
@@ -82,6 +88,8 @@ DosError FromErrno(int error, const std::string& path) {
       return DosError::kIo;
   }
 }
+
+namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -168,7 +176,7 @@ DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max
   if (host.error != DosError::kNone) return host.error;
   // Non-blocking, so that a pipe or device behind the name cannot stall the open.
   const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return FromErrno(errno, host.path);
+  if (fd < 0) return HostFileError(errno, host.path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -220,7 +228,7 @@ DosError ReplaceFile(std::string_view dos_path, std::string_view bytes) {
 
   std::string temporary = Join(directory, "." + base + ".XXXXXX");
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno, Join(directory, base));
+  if (fd < 0) return HostFileError(errno, Join(directory, base));
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
   int error = errno;
   if (close(fd) != 0 && ok) {
@@ -233,7 +241,7 @@ DosError ReplaceFile(std::string_view dos_path, std::string_view bytes) {
   }
   if (!ok) {
     unlink(temporary.c_str());
-    return FromErrno(error, host.path);
+    return HostFileError(error, host.path);
   }
   // The rename itself is only durable once the directory is.
   const int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -247,8 +255,15 @@ DosError ReplaceFile(std::string_view dos_path, std::string_view bytes) {
 DosError AppendFile(std::string_view dos_path, std::string_view bytes) {
   const HostPath host = ResolvePath(dos_path);
   if (host.error != DosError::kNone) return host.error;
-  const int fd = open(host.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return FromErrno(errno, host.path);
+  // Non-blocking, so that a pipe behind the name cannot stall the open until it has a reader.
+  const int fd = open(host.path.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return HostFileError(errno, host.path);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return DosError::kAccessDenied;
+  }
   const bool ok = WriteAll(fd, bytes);
   return close(fd) == 0 && ok ? DosError::kNone : DosError::kIo;
 }
@@ -257,48 +272,72 @@ DosError DeleteFile(std::string_view dos_path) {
   const HostPath host = ResolvePath(dos_path);
   if (host.error != DosError::kNone) return host.error;
   if (IsDirectory(host.path)) return DosError::kAccessDenied;
-  return unlink(host.path.c_str()) == 0 ? DosError::kNone : FromErrno(errno, host.path);
+  return unlink(host.path.c_str()) == 0 ? DosError::kNone : HostFileError(errno, host.path);
 }
 
-FileLock::FileLock(std::string_view dos_path) {
+FileLock::FileLock(std::string_view dos_path, LockWatch watch, int bound_seconds) {
+  const std::string name(dos_path);
   const HostPath host = ResolvePath(dos_path);
   if (host.error != DosError::kNone) {
     error_ = host.error;
+    problem_ = host.message.empty() ? name + " cannot be found" : host.message;
     return;
   }
-  // An open-file-description lock: unlike a classic process lock it is not dropped when this
-  // process closes another descriptor of the same file (ReadFile does), and it still conflicts
-  // with classic record locks of other programs.
+  // Another node holds the lock for the milliseconds of a read or a write: a few short naps
+  // cover that, and the bound ends a wait for a program that keeps it.
+  constexpr auto kNap = std::chrono::milliseconds(20);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(bound_seconds);
   for (;;) {
-    const int fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking, so that a pipe or device behind the name cannot stall the open.
+    const int fd =
+        open(host.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) {
-      error_ = FromErrno(errno, host.path);
+      error_ = HostFileError(errno, host.path);
+      problem_ = name + " cannot be opened (" + std::strerror(errno) + ")";
       return;
     }
+    struct stat held {};
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      close(fd);
+      error_ = DosError::kAccessDenied;
+      problem_ = name + " is not a regular file";
+      return;
+    }
+    // An open-file-description lock: unlike a classic process lock it is not dropped when this
+    // process closes another descriptor of the same file (ReadFile does), and it still conflicts
+    // with classic record locks of other programs.
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;  // the whole file, however long it grows
-    int status;
-    do {
-      status = fcntl(fd, F_OFD_SETLKW, &lock);
-    } while (status != 0 && errno == EINTR);
-    if (status != 0) {
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+      // A rename of a new file over the old one: a lock won on the old file, after the holder
+      // replaced it, no longer guards the name, so lock the new one instead.
+      struct stat named {};
+      if (stat(host.path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
+        fd_ = fd;
+        return;
+      }
       close(fd);
-      error_ = DosError::kIo;
-      return;
+      continue;
     }
-    // ReplaceFile renames a new file over the old one: a lock won on the old file, after the
-    // holder replaced it, no longer guards the name, so lock the new one instead.
-    struct stat held {
-    }, named{};
-    if (fstat(fd, &held) == 0 && stat(host.path.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      fd_ = fd;
-      return;
-    }
+    const int error = errno;
     close(fd);
+    if (error != EAGAIN && error != EACCES && error != EINTR) {
+      error_ = DosError::kIo;
+      problem_ = name + " cannot be locked (" + std::strerror(error) + ")";
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= give_up) {
+      error_ = DosError::kAccessDenied;
+      problem_ = name + " is locked by another program";
+      return;
+    }
+    if (watch) watch();
+    CheckHangUp();
+    std::this_thread::sleep_for(kNap);
   }
 }
 

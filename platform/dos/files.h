@@ -42,26 +42,41 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 // the old file's permissions, so a crash leaves the old or the new file, never a torn one.
 DosError ReplaceFile(std::string_view dos_path, std::string_view bytes);
 
-// Appends, creating the file when it is missing.
+// Appends, creating the file when it is missing. Only a regular file is written: a pipe or a
+// device in its place answers kAccessDenied, and the open never waits for one.
 DosError AppendFile(std::string_view dos_path, std::string_view bytes);
 
 DosError DeleteFile(std::string_view dos_path);
 
+// The DOS error for a host error (errno) met on path.
+DosError HostFileError(int error, const std::string& path);
+
+// What a wait for another program's lock does between tries (the door watches its line there;
+// it may end the program).
+using LockWatch = void (*)();
+inline constexpr int kLockWaitSeconds = 20;
+
 // Holds a POSIX record lock (an open-file lock, so closing other descriptors of the file does not
-// drop it) on a whole file (created empty when missing) for its lifetime;
-// other nodes of the board that lock the same file wait. The file itself is read and written
+// drop it) on a whole file (created empty when missing) for its lifetime. A lock another node or
+// program holds is waited for, at most bound_seconds, with watch called between the tries; the
+// hang-up signals end the wait as they end any. Only a regular file is locked: a pipe or a
+// device in its place is refused without waiting for it. The file itself is read and written
 // with the functions above while the lock is held.
 class FileLock {
  public:
-  explicit FileLock(std::string_view dos_path);
+  explicit FileLock(std::string_view dos_path, LockWatch watch = nullptr,
+                    int bound_seconds = kLockWaitSeconds);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   DosError error() const { return error_; }
+  // Why the lock was not taken, naming the file; empty when it was.
+  const std::string& problem() const { return problem_; }
 
  private:
   int fd_ = -1;
   DosError error_ = DosError::kNone;
+  std::string problem_;
 };
 
 }  // namespace dos

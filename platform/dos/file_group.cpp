@@ -1,0 +1,429 @@
+// A group change keeps its files in step through one journal. Appending writes the journal
+// first (the old lengths: undo by cutting back); replacing writes it last, once every new file
+// is complete and on disk (the temporary files: finish by renaming them). Every step that
+// matters is flushed before the next, so a kill at any moment leaves a state the journal's
+// reader turns into the old files or the new ones.
+#include "platform/dos/file_group.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+namespace {
+
+FileGroupStepHook step_hook = nullptr;
+
+constexpr char kAppendJournal[] = "append";
+constexpr char kReplaceJournal[] = "replace";
+constexpr std::string_view kTemporaryMark = "XXXXXX";
+
+// Counts the steps of one change for the test hook.
+class Steps {
+ public:
+  void Done() {
+    ++count_;
+    if (step_hook) step_hook(count_);
+  }
+
+ private:
+  int count_ = 0;
+};
+
+std::string Reason(int error) { return std::string(" (") + std::strerror(error) + ")"; }
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string JournalOf(const std::string& target) {
+  return InFolder(FolderOf(target), "." + NameOf(target) + ".journal");
+}
+
+// The pattern of a file's temporary files: "." + its name + "." + six characters.
+std::string TemporaryPattern(const std::string& target) {
+  return InFolder(FolderOf(target), "." + NameOf(target) + "." + std::string(kTemporaryMark));
+}
+
+bool IsTemporaryOf(std::string_view entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (entry.size() != prefix.size() + kTemporaryMark.size() ||
+      entry.substr(0, prefix.size()) != prefix)
+    return false;
+  for (const char c : entry.substr(prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// One file of the group: its DOS name (for messages) and the host file it stands for.
+struct Member {
+  std::string name;
+  std::string target;
+};
+
+DosError FindMember(const std::string& dos_path, Member& member, std::string& problem) {
+  member.name = dos_path;
+  const HostPath host = ResolvePath(dos_path);
+  if (host.error != DosError::kNone) {
+    problem = host.message.empty() ? dos_path + " cannot be found" : host.message;
+    return host.error;
+  }
+  if (char* real = realpath(host.path.c_str(), nullptr)) {
+    member.target = real;
+    std::free(real);
+  } else {
+    const int error = errno;
+    struct stat link {};
+    if (error != ENOENT || lstat(host.path.c_str(), &link) == 0) {
+      problem = dos_path + " cannot be found" + Reason(error);
+      return HostFileError(error, host.path);
+    }
+    member.target = host.path;  // a new file, made where the name says
+  }
+  struct stat st {};
+  if (stat(member.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    problem = dos_path + " is not a regular file";
+    return DosError::kAccessDenied;
+  }
+  if (member.target.find('\n') != std::string::npos) {
+    problem = dos_path + " has a line end in its name";
+    return DosError::kAccessDenied;
+  }
+  return DosError::kNone;
+}
+
+DosError FindMembers(const std::vector<std::string>& dos_paths, std::vector<Member>& members,
+                     std::string& problem) {
+  members.assign(dos_paths.size(), {});
+  for (std::size_t i = 0; i < dos_paths.size(); ++i) {
+    const DosError error = FindMember(dos_paths[i], members[i], problem);
+    if (error != DosError::kNone) return error;
+  }
+  return DosError::kNone;
+}
+
+std::vector<std::string> NamesOf(const std::vector<FileChange>& changes) {
+  std::vector<std::string> names;
+  for (const FileChange& change : changes) names.push_back(change.dos_path);
+  return names;
+}
+
+std::set<std::string> FoldersOf(const std::vector<Member>& members) {
+  std::set<std::string> folders;
+  for (const Member& member : members) folders.insert(FolderOf(member.target));
+  return folders;
+}
+
+// Writes a complete new file beside target; its name comes back in temporary. 0 or an errno.
+int WriteTemporary(const std::string& target, std::string_view bytes, mode_t mode,
+                   std::string& temporary) {
+  temporary = TemporaryPattern(target);
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) return 0;
+  unlink(temporary.c_str());
+  return error;
+}
+
+// The journal appears whole or not at all: written beside it, then renamed into place.
+int WriteJournal(const Member& first, const std::string& text) {
+  std::string temporary;
+  const int error = WriteTemporary(first.target, text, 0600, temporary);
+  if (error != 0) return error;
+  if (rename(temporary.c_str(), JournalOf(first.target).c_str()) != 0) {
+    const int rename_error = errno;
+    unlink(temporary.c_str());
+    return rename_error;
+  }
+  SyncFolder(FolderOf(first.target));
+  return 0;
+}
+
+void RemoveJournal(const Member& first) {
+  unlink(JournalOf(first.target).c_str());
+  SyncFolder(FolderOf(first.target));
+}
+
+// 0 and the text, ENOENT when there is no journal, or another errno.
+int ReadJournal(const std::string& path, std::string& text) {
+  text.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      const int error = got < 0 ? errno : 0;
+      close(fd);
+      return error;
+    }
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+std::vector<std::string> JournalLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// Cuts a file back to its length before an append; 0 or an errno.
+int CutBack(const std::string& target, off_t length) {
+  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0;
+  if (ok && st.st_size > length) ok = ftruncate(fd, length) == 0 && fsync(fd) == 0;
+  const int error = ok ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+// Undoes or finishes what the journal's lines describe; 0 or an errno, with the file in
+// failed_target.
+int ApplyJournal(const std::vector<std::string>& lines, std::string& failed_target) {
+  const bool append = lines[0] == kAppendJournal;
+  std::set<std::string> folders;
+  for (std::size_t i = 1; i + 1 < lines.size(); i += 2) {
+    const std::string& target = lines[i];
+    failed_target = target;
+    if (append) {
+      const int error =
+          CutBack(target, static_cast<off_t>(std::strtoll(lines[i + 1].c_str(), nullptr, 10)));
+      if (error != 0) return error;
+      continue;
+    }
+    struct stat st {};
+    if (lstat(lines[i + 1].c_str(), &st) != 0) continue;  // renamed before the kill
+    if (rename(lines[i + 1].c_str(), target.c_str()) != 0) return errno;
+    folders.insert(FolderOf(target));
+  }
+  for (const std::string& folder : folders) SyncFolder(folder);
+  return 0;
+}
+
+void RemoveLeftovers(const Member& member) {
+  const std::string folder = FolderOf(member.target);
+  const std::string name = NameOf(member.target);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = readdir(dir)) {
+    if (IsTemporaryOf(entry->d_name, name)) leftovers.push_back(InFolder(folder, entry->d_name));
+  }
+  closedir(dir);
+  for (const std::string& path : leftovers) unlink(path.c_str());
+}
+
+mode_t NewFileMode() {
+  // The process umask can only be read by setting it; nothing else here creates files meanwhile.
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0644 & ~mask;
+}
+
+}  // namespace
+
+void SetFileGroupStepHook(FileGroupStepHook hook) { step_hook = hook; }
+
+DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& problem) {
+  problem.clear();
+  std::vector<Member> members;
+  if (const DosError error = FindMembers(NamesOf(changes), members, problem);
+      error != DosError::kNone)
+    return error;
+  if (members.empty()) return DosError::kNone;
+
+  std::vector<int> fds;
+  std::vector<off_t> lengths;
+  const auto close_all = [&fds] {
+    for (const int fd : fds) close(fd);
+  };
+  std::string journal = std::string(kAppendJournal) + "\n";
+  for (const Member& member : members) {
+    // Non-blocking, so that a pipe that took the file's place cannot stall the open.
+    const int fd =
+        open(member.target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) {
+      const int error = errno;
+      problem = member.name + " cannot be opened" + Reason(error);
+      close_all();
+      return HostFileError(error, member.target);
+    }
+    fds.push_back(fd);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      problem = member.name + " is not a regular file";
+      close_all();
+      return DosError::kAccessDenied;
+    }
+    lengths.push_back(st.st_size);
+    journal += member.target + "\n" + std::to_string(st.st_size) + "\n";
+  }
+
+  Steps steps;
+  if (const int error = WriteJournal(members[0], journal); error != 0) {
+    problem = "the journal beside " + members[0].name + " cannot be written" + Reason(error);
+    close_all();
+    return HostFileError(error, members[0].target);
+  }
+  steps.Done();
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (lseek(fds[i], lengths[i], SEEK_SET) >= 0 && WriteAll(fds[i], changes[i].bytes) &&
+        fsync(fds[i]) == 0) {
+      steps.Done();
+      continue;
+    }
+    const int error = errno;
+    problem = members[i].name + " cannot be written" + Reason(error);
+    bool undone = true;
+    for (std::size_t j = 0; j <= i; ++j)
+      undone = ftruncate(fds[j], lengths[j]) == 0 && fsync(fds[j]) == 0 && undone;
+    close_all();
+    // Cut back already: the journal has done its job. Otherwise the next run cuts back.
+    if (undone) RemoveJournal(members[0]);
+    return HostFileError(error, members[i].target);
+  }
+  close_all();
+  RemoveJournal(members[0]);
+  steps.Done();
+  return DosError::kNone;
+}
+
+DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& problem) {
+  problem.clear();
+  std::vector<Member> members;
+  if (const DosError error = FindMembers(NamesOf(changes), members, problem);
+      error != DosError::kNone)
+    return error;
+  if (members.empty()) return DosError::kNone;
+
+  std::vector<std::string> temporaries;
+  const auto remove_temporaries = [&temporaries] {
+    for (const std::string& path : temporaries) unlink(path.c_str());
+  };
+  Steps steps;
+  std::string journal = std::string(kReplaceJournal) + "\n";
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    struct stat old {};
+    const mode_t mode =
+        stat(members[i].target.c_str(), &old) == 0 ? old.st_mode & 07777 : NewFileMode();
+    std::string temporary;
+    if (const int error = WriteTemporary(members[i].target, changes[i].bytes, mode, temporary);
+        error != 0) {
+      problem = members[i].name + " cannot be written" + Reason(error);
+      remove_temporaries();
+      return HostFileError(error, members[i].target);
+    }
+    temporaries.push_back(temporary);
+    journal += members[i].target + "\n" + temporary + "\n";
+    steps.Done();
+  }
+  // The new files' names must be on disk before the journal that finishes them is.
+  const std::set<std::string> folders = FoldersOf(members);
+  for (const std::string& folder : folders) SyncFolder(folder);
+  if (const int error = WriteJournal(members[0], journal); error != 0) {
+    problem = "the journal beside " + members[0].name + " cannot be written" + Reason(error);
+    remove_temporaries();
+    return HostFileError(error, members[0].target);
+  }
+  steps.Done();
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (rename(temporaries[i].c_str(), members[i].target.c_str()) != 0) {
+      const int error = errno;
+      problem = members[i].name + " cannot be replaced" + Reason(error);
+      if (i == 0) {  // nothing changed yet: undo
+        remove_temporaries();
+        RemoveJournal(members[0]);
+      }
+      return HostFileError(error, members[i].target);
+    }
+    steps.Done();
+  }
+  for (const std::string& folder : folders) SyncFolder(folder);
+  RemoveJournal(members[0]);
+  steps.Done();
+  return DosError::kNone;
+}
+
+DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string& problem) {
+  problem.clear();
+  std::vector<Member> members;
+  if (const DosError error = FindMembers(dos_paths, members, problem); error != DosError::kNone)
+    return error;
+  if (members.empty()) return DosError::kNone;
+
+  const std::string journal_path = JournalOf(members[0].target);
+  std::string text;
+  const int read_error = ReadJournal(journal_path, text);
+  if (read_error == 0) {
+    const std::vector<std::string> lines = JournalLines(text);
+    if (lines.empty() || (lines[0] != kAppendJournal && lines[0] != kReplaceJournal)) {
+      problem = "the journal beside " + members[0].name + " is not one of this program's";
+      return DosError::kIo;
+    }
+    std::string failed_target;
+    if (const int error = ApplyJournal(lines, failed_target); error != 0) {
+      problem = failed_target + " cannot be restored" + Reason(error);
+      return HostFileError(error, failed_target);
+    }
+    RemoveJournal(members[0]);
+  } else if (read_error != ENOENT) {
+    problem = "the journal beside " + members[0].name + " cannot be read" + Reason(read_error);
+    return HostFileError(read_error, journal_path);
+  }
+  for (const Member& member : members) RemoveLeftovers(member);
+  return DosError::kNone;
+}
+
+}  // namespace dos
