@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <csignal>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "platform/host/console.h"
 #include "platform/host/monitor_server.h"
 #include "platform/host/settings.h"
+#include "platform/host/signals.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
 #include "quips/quips_door.h"
@@ -22,15 +21,15 @@ constexpr unsigned kExitStallSeconds = 5;
 
 // The signal handlers treat any signal after the first as "the orderly end is not getting
 // there": they restore the terminal with async-signal-safe calls and leave with exit code 0.
-// The watchdog sends itself that second signal.
+// The watchdog, started by the first signal, sends itself that second signal.
 void OnExitStall(int) { raise(SIGTERM); }
 
-void ArmExitWatchdog() {
+void InstallExitWatchdog() {
   struct sigaction action {};
   action.sa_handler = OnExitStall;
   sigemptyset(&action.sa_mask);
   sigaction(SIGALRM, &action, nullptr);
-  alarm(kExitStallSeconds);
+  host::SetExitWatchdog(kExitStallSeconds);
 }
 
 }  // namespace
@@ -46,7 +45,8 @@ int main(int argc, char** argv) {
   // Every way out restores the sysop's terminal; every wait of the door sleeps in the host.
   dos::AddEndHook(host::CloseConsole);
   dos::SetIdleWait(host::ConsoleIdleWait);
-  kit::InstallHangUpExit(ArmExitWatchdog);
+  InstallExitWatchdog();
+  kit::InstallHangUpExit();
 
   std::string tail;
   for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);

@@ -176,7 +176,8 @@ DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max
   if (host.error != DosError::kNone) return host.error;
   // Non-blocking, so that a pipe or device behind the name cannot stall the open.
   const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return HostFileError(errno, host.path);
+  // A pipe without a reader answers ENXIO.
+  if (fd < 0) return errno == ENXIO ? DosError::kAccessDenied : HostFileError(errno, host.path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -258,7 +259,8 @@ DosError AppendFile(std::string_view dos_path, std::string_view bytes) {
   // Non-blocking, so that a pipe behind the name cannot stall the open until it has a reader.
   const int fd = open(host.path.c_str(),
                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
-  if (fd < 0) return HostFileError(errno, host.path);
+  // A pipe without a reader answers ENXIO.
+  if (fd < 0) return errno == ENXIO ? DosError::kAccessDenied : HostFileError(errno, host.path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -292,8 +294,9 @@ FileLock::FileLock(std::string_view dos_path, LockWatch watch, int bound_seconds
     const int fd =
         open(host.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) {
-      error_ = HostFileError(errno, host.path);
-      problem_ = name + " cannot be opened (" + std::strerror(errno) + ")";
+      const int error = errno;
+      error_ = HostFileError(error, host.path);
+      problem_ = name + " cannot be opened (" + std::strerror(error) + ")";
       return;
     }
     struct stat held {};

@@ -16,6 +16,7 @@ namespace {
 // Lock-free atomics, so the handler may touch them.
 std::atomic<int> pending_signal{0};
 std::atomic<int> signals_seen{0};
+std::atomic<unsigned> watchdog_seconds{0};
 bool installed = false;
 
 // Filled while no signal can use it (armed is cleared first), read only by the handler.
@@ -34,6 +35,7 @@ void OnSignal(int signal_number) {
     _exit(0);
   }
   pending_signal = signal_number;
+  if (const unsigned seconds = watchdog_seconds) alarm(seconds);
   WakeEventWait();
 }
 
@@ -53,6 +55,8 @@ void InstallSignalHandlers() {
   action.sa_flags = SA_RESTART;
   for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 }
+
+void SetExitWatchdog(unsigned seconds) { watchdog_seconds = seconds; }
 
 int PendingSignal() { return pending_signal; }
 

@@ -12,6 +12,10 @@ namespace host {
 // async-signal-safe calls and the process leaves at once with exit code 0.
 void InstallSignalHandlers();
 
+// The first signal also starts the exit's watchdog: SIGALRM after seconds (0: none), wherever
+// the door is waiting then, polling or not. What SIGALRM does is the program's to set.
+void SetExitWatchdog(unsigned seconds);
+
 // The signal that arrived and has not been taken yet; 0 when none.
 int PendingSignal();
 // Returns the pending signal and clears it (the process still counts it as seen).

@@ -232,4 +232,47 @@ TEST_F(DosTest, FileLockWaitsAndFollowsAReplacedFile) {
   EXPECT_FALSE(LockedElsewhere(path));
 }
 
+int watched = 0;
+
+// Another program keeps its lock: the wait watches the line between tries and ends at its bound.
+TEST_F(DosTest, FileLockHeldByAnotherProgramIsWaitedForWithABound) {
+  MakeFile("quips.qps", "");
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open((root_ + "/quips.qps").c_str(), O_RDWR);
+    flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const char c = fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    char until;
+    (void)!read(done[0], &until, 1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  watched = 0;
+  const dos::FileLock lock(
+      "C:\\QUIPS.QPS", [] { ++watched; }, 1);
+  EXPECT_EQ(lock.error(), DosError::kAccessDenied);
+  EXPECT_EQ(lock.problem(), "C:\\QUIPS.QPS is locked by another program");
+  EXPECT_GT(watched, 0);
+  (void)!write(done[1], &c, 1);
+  waitpid(holder, nullptr, 0);
+}
+
+TEST_F(DosTest, PipeInAFilesPlaceIsRefusedWithoutWaiting) {
+  alarm(60);  // an open that waits for the pipe's other end would hang the test
+  ASSERT_EQ(mkfifo((root_ + "/quips.qps").c_str(), 0644), 0);
+  const dos::FileLock lock("C:\\QUIPS.QPS");
+  EXPECT_EQ(lock.error(), DosError::kAccessDenied);
+  EXPECT_EQ(lock.problem(), "C:\\QUIPS.QPS is not a regular file");
+  EXPECT_EQ(dos::AppendFile("C:\\QUIPS.QPS", "x"), DosError::kAccessDenied);
+  alarm(0);
+}
+
 }  // namespace

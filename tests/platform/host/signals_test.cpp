@@ -28,6 +28,20 @@ TEST(Signals, FirstSignalIsNotedAndWakesTheWait) {
   host::ResetSignals();
 }
 
+// The exit's watchdog runs from the signal itself, so a door stuck in a wait that never polls
+// is still ended.
+TEST(Signals, FirstSignalStartsTheExitWatchdog) {
+  host::InstallSignalHandlers();
+  host::ResetSignals();
+  host::SetExitWatchdog(60);
+  raise(SIGHUP);
+  const unsigned left = alarm(0);
+  EXPECT_GT(left, 0u);
+  EXPECT_LE(left, 60u);
+  host::SetExitWatchdog(0);
+  host::ResetSignals();
+}
+
 class SecondSignalTest : public PtyConsoleTest {};
 
 TEST_F(SecondSignalTest, RestoresTheTerminalAndLeaves) {
