@@ -8,6 +8,7 @@
 #include "kit/supervision/status_settings.h"
 #include "kit/supervision/task_status.h"
 #include "kit/supervision/time_state.h"
+#include "kit/terminal/last_words.h"
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/text_utility_state.h"
 
@@ -22,6 +23,7 @@ ExitState Exit;
 TimeState Time;
 StatusSettings Status;
 TaskState Task;
+LastWordsState LastWords;
 
 void ResetKitState() {
   Caller = {};
@@ -33,6 +35,7 @@ void ResetKitState() {
   Time = {};
   Status = {};
   Task = {};
+  LastWords = {};
 }
 
 }  // namespace kit

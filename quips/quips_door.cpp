@@ -11,10 +11,8 @@
 #include "kit/supervision/line_input.h"
 #include "kit/supervision/status_settings.h"
 #include "kit/supervision/task_status.h"
-#include "kit/terminal/keys.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
-#include "platform/dos/services.h"
 #include "quips/colour_settings.h"
 #include "quips/quip_files.h"
 #include "quips/title_frame.h"
@@ -38,15 +36,6 @@ void ShowTitleFrame() {
   kit::PrintText(frame.FrameTop, 1);
   kit::PrintText(frame.FrameTitle, 1);
   kit::PrintText(frame.FrameBottom, 1);
-}
-
-// One key from either side; the wait has no time check and no inactivity limit.
-std::string WaitForKey() {
-  for (;;) {
-    std::string key = kit::GetKey();
-    if (!key.empty()) return key;
-    dos::Idle();
-  }
 }
 
 // Codes 32 to 255: no control character can enter a quip.
@@ -86,7 +75,7 @@ std::string PrintableKeys() {
   kit::PrintText(add_prompt, 0);
 
   kit::SetTaskActivity("at the question");
-  const std::string key = WaitForKey();
+  const std::string key = kit::WaitForKey();
   kit::PrintText(Colours.TextColour + key, 1);
   if (kit::UpperCase(key) == "Y") {
     kit::PrintText("", 1);

@@ -10,6 +10,7 @@
 #include "kit/startup/text_helpers.h"
 #include "kit/supervision/exit_state.h"
 #include "kit/supervision/time_accounting.h"
+#include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
@@ -231,6 +232,7 @@ void PauseSeconds(int seconds) {
 }
 
 [[noreturn]] void CloseDoor() {
+  StartLastWords();
   if (TrimBlanks(Exit.ExitLine1).empty()) {
     StandardFarewell();
   } else {
@@ -244,10 +246,12 @@ void PauseSeconds(int seconds) {
     serial::ComCtsFlowOff(Caller.ComPort, status);
     serial::ComClose(Caller.ComPort, status);
   }
+  FinishLastWords();
   dos::EndProgram(0);
 }
 
 [[noreturn]] void CarrierLostExit() {
+  StartLastWords();
   LocalSetColour(12, 0);
   LocalWrite("", 1);
   LocalWrite("Carrier Dropped...", 1);

@@ -11,6 +11,7 @@
 #include "kit/supervision/status_line.h"
 #include "kit/supervision/time_accounting.h"
 #include "kit/terminal/keys.h"
+#include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/prompts.h"
@@ -65,6 +66,18 @@ int CursorColumn() {
   return column;
 }
 
+// The caller's time and the keyboard inactivity limit: either running out closes the door.
+void CheckTimeAndInactivity(long deadline) {
+  Caller.MinutesLeft = ComputeMinutesLeft();
+  if (Caller.MinutesLeft < 7) TimeWarnings(Caller.MinutesLeft);
+  if (SecondsSinceStartDay() >= deadline) {
+    StartLastWords();
+    PrintInColour("Sorry, but your keyboard time has expired!", 1, 1, 12);
+    Exit.CarrierLost = 1;
+    CloseDoor();
+  }
+}
+
 void FinishAnswer() {
   if (Input.SkipNextNewline == 0) {
     WriteLineEnds(1);
@@ -90,14 +103,7 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
   int shown_minutes = 0;
   bool first_pass = true;
   for (;;) {
-    Caller.MinutesLeft = ComputeMinutesLeft();
-    if (Caller.MinutesLeft < 7) TimeWarnings(Caller.MinutesLeft);
-
-    if (SecondsSinceStartDay() >= deadline) {
-      PrintInColour("Sorry, but your keyboard time has expired!", 1, 1, 12);
-      Exit.CarrierLost = 1;
-      CloseDoor();
-    }
+    CheckTimeAndInactivity(deadline);
 
     if (chat.ChatMode && CursorColumn() == kChatWrapColumn) {
       ChatWordWrap();
@@ -162,6 +168,16 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
   FinishAnswer();
 }
 
+std::string WaitForKey() {
+  const long deadline = NewDeadline();
+  for (;;) {
+    CheckTimeAndInactivity(deadline);
+    std::string key = GetKey();
+    if (!key.empty()) return key;
+    dos::Idle();
+  }
+}
+
 void EchoKey(const std::string& key) {
   if (Input.KeyEchoOff != 0) return;
   const std::string& shown = Input.EchoMask.empty() ? key : Input.EchoMask;
@@ -188,6 +204,7 @@ void SysopKey(const std::string& key, long& deadline) {
       DrawStatusLine();
       break;
     case kF8:
+      StartLastWords();
       WriteLineEnds(3);
       PrintInColour("Sysop requested you return to " + Caller.BoardName + "...", 1, 1, 12);
       Exit.CarrierLost = 1;

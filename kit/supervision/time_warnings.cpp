@@ -5,6 +5,7 @@
 #include "kit/supervision/exit_state.h"
 #include "kit/supervision/time_accounting.h"
 #include "kit/supervision/time_state.h"
+#include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
 #include "platform/dos/clock.h"
@@ -28,6 +29,7 @@ void TimeWarnings(int minutes) {
   if (Time.WarningStage != 3 && minutes == 3) Warn("You have 3 minutes remaining.", 3);
   if (Time.WarningStage != 1 && minutes == 1) Warn("You have 1 minute remaining.", 1);
   if (Time.WarningStage != 99 && minutes <= 0) {
+    StartLastWords();
     WriteLineEnds(2);
     Time.TimeCheckGuard = "N";
     Time.WarningStage = 99;

@@ -2,6 +2,7 @@
 // that also reaches the caller.
 #include "kit/startup/caller_record.h"
 #include "kit/supervision/connection.h"
+#include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
 #include "platform/host/console.h"
@@ -31,6 +32,11 @@ void EraseCharacters(int count) {
 }  // namespace
 
 void LocalWrite(std::string_view text, int line_end) {
+  // The caller's window only: the status rows are no last words.
+  if (Output.CurrentWindow == 1) {
+    NoteLocalText(text);
+    if (line_end == 1) NoteLocalText("\r\n");
+  }
   int error = 0;
   if (line_end == 1) {
     std::string with_end(text);
@@ -42,6 +48,7 @@ void LocalWrite(std::string_view text, int line_end) {
 }
 
 void LocalSetColour(int foreground, int background) {
+  NoteLocalColour(foreground);
   int error = 0;
   video::SetAttribute(Output.CurrentWindow, dosutil::TextAttribute(foreground, background), error);
 }
@@ -62,7 +69,11 @@ void EraseBackToColumn(int column) { EraseCharacters(CursorColumn() - column); }
 
 void LocalNotice(std::string_view text) {
   LocalSetColour(12, 0);
+  // Told on the console at once, so not kept a second time among the last words.
+  const bool keeping = LastWords.Keeping;
+  LastWords.Keeping = false;
   LocalWrite(text, 1);
+  LastWords.Keeping = keeping;
   host::PlainMessage(text, 12);
 }
 

@@ -91,6 +91,10 @@ void ConsoleWrite(std::string_view text) {
   SetCursor(row, column);
 }
 
+void KeepOnConsole(std::string_view text, int colour) {
+  if (!host::ConsoleHeadless()) host::PlainMessage(text, colour);
+}
+
 std::string ConsoleReadLine() {
   std::string line;
   for (;;) {

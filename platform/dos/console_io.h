@@ -10,6 +10,9 @@ namespace dos {
 void ConsoleClear();
 void ConsoleColour(int foreground, int background);
 void ConsoleWrite(std::string_view text);  // CR, LF and BS act; other bytes are shown
+// A line that stays readable on the sysop's terminal after the program ends, shown once the
+// console has given the screen back; nothing when the console is headless.
+void KeepOnConsole(std::string_view text, int colour);
 // Reads a line typed at the local keyboard with echo and backspace, ended by Enter.
 std::string ConsoleReadLine();
 

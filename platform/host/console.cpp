@@ -219,6 +219,8 @@ void PlainMessage(std::string_view text, int colour) {
 void CloseConsole() {
   ConsoleState& c = Console();
   if (!c.curses_active) return;
+  // The last changes (the door's farewell, say) are still only in video memory.
+  if (OnConsoleThread()) RenderConsole();
   machine::SetScreenHook(nullptr);
   machine::SetBellSink(nullptr);
   UnwatchDescriptor(c.input_descriptor);

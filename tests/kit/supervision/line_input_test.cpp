@@ -121,6 +121,30 @@ TEST_F(LineInputTest, KeyboardTimeoutClosesTheDoor) {
   EXPECT_EQ(Attr(1, 2), 12);
 }
 
+// A one-key question is a wait for typed input too: a caller who walks away is let go at the
+// keyboard limit, or when the time is up first.
+TEST_F(LineInputTest, KeyWaitEndsAtTheKeyboardLimitOrTimeUp) {
+  const struct {
+    int minutes_allowed;
+    const char* message;
+    long elapsed;
+  } cases[] = {
+      {60, "Sorry, but your keyboard time has expired!", 300},
+      {2, "Sorry, but your time is up!", 120},
+  };
+  for (const auto& c : cases) {
+    ArriveAt(10, 0, 0, c.minutes_allowed);
+    kit::Exit.CarrierLost = 0;
+    EXPECT_EQ(ExitCodeOf([] { kit::WaitForKey(); }), 0) << c.message;
+    EXPECT_GT(RowShowing(c.message), 0) << c.message;
+    EXPECT_EQ(Elapsed(), c.elapsed) << c.message;
+    EXPECT_EQ(kit::Exit.CarrierLost, 1);
+  }
+  At(idle_seconds_ + 10, [this] { TypeText("y"); });
+  ArriveAt(10, 0, 0, 60);
+  EXPECT_EQ(kit::WaitForKey(), "y");
+}
+
 TEST_F(LineInputTest, OnlyAnAddedKeyRenewsTheDeadline) {
   Input.AllowedKeys.erase(0, 31);  // no control characters
   // Ignored: a control key, an unknown extended key, a key past the limit.

@@ -1,0 +1,142 @@
+// The door's last lines stay on the sysop's terminal (an 80x25 tmux pane) after the exit,
+// however the door ended: the reason and the farewell, below the command that started it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tmux_session.h"
+
+namespace {
+
+using door_test::ShellQuote;
+using door_test::TmuxSession;
+
+using namespace std::chrono_literals;
+
+const std::string kConfiguration = std::string(QUIPS_SOURCE_DIR) + "/examples/DOORCONF.CFG";
+const char kPrompt[] = "Do you want to add a line? [N]:";
+const char kCredit[] = "Quorvane BBS Quips 1.00";
+
+// A caller on a pty whose device is COM1's line; what the door sends is read and dropped.
+// Closing the pty's far end is the hang-up.
+class PtyCaller {
+ public:
+  PtyCaller() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master_);
+    unlockpt(master_);
+    device_ = ptsname(master_);
+    reader_ = std::thread([this] {
+      char buffer[4096];
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 20) > 0 && read(master_, buffer, sizeof buffer) <= 0)
+          std::this_thread::sleep_for(20ms);  // nobody on the device yet
+      }
+    });
+  }
+  ~PtyCaller() { HangUp(); }
+  PtyCaller(const PtyCaller&) = delete;
+  PtyCaller& operator=(const PtyCaller&) = delete;
+
+  std::string Setting() const { return "TQ_COM1=" + device_; }
+  void HangUp() {
+    if (master_ < 0) return;
+    stop_ = true;
+    reader_.join();
+    close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  std::string device_;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+
+class LastWords : public ::testing::Test {
+ protected:
+  // The door in SYSOP mode with its clock running a hundred times fast, so that five minutes
+  // of a silent keyboard pass in three seconds.
+  void StartAsSysop() {
+    session_.Run("faketime -f '@2026-06-15 10:00:00 x100' " + ShellQuote(QUIPS_BINARY) + " " +
+                     ShellQuote(kConfiguration) + " SYSOP",
+                 "FAKETIME_DONT_FAKE_MONOTONIC=1");
+    ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
+  }
+  // The door for a caller on COM1 with the minutes given, its clock as fast.
+  void StartForCaller(const std::string& minutes) {
+    std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS", std::ios::binary);
+    std::string door_sys(std::istreambuf_iterator<char>(in), {});
+    door_sys.replace(door_sys.find("\r\n3600\r\n60\r\n"), 10,
+                     "\r\n" + std::to_string(std::stoi(minutes) * 60) + "\r\n" + minutes);
+    session_.WriteFile("DOOR.SYS", door_sys);
+    session_.WriteFile("DOORCONF.CFG", "DOOR.SYS\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n");
+    session_.Run(
+        "faketime -f '@2026-06-15 10:00:00 x100' " + ShellQuote(QUIPS_BINARY) + " DOORCONF.CFG",
+        "FAKETIME_DONT_FAKE_MONOTONIC=1 " + caller_.Setting());
+    ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
+  }
+  // What the sysop's terminal shows below the door's command once the door has ended.
+  std::string AfterTheExit() {
+    EXPECT_EQ(session_.ExitStatus(20s), 0) << session_.Screen();
+    return session_.OutputOfRun();
+  }
+
+  TmuxSession session_;
+  PtyCaller caller_;
+};
+
+TEST_F(LastWords, NormalEndLeavesTheFarewell) {
+  StartAsSysop();
+  session_.Type("n");
+  EXPECT_EQ(AfterTheExit(), std::string(kCredit) + "\n");
+}
+
+TEST_F(LastWords, AddedQuipLeavesItsLine) {
+  StartAsSysop();
+  session_.Type("y");
+  ASSERT_TRUE(session_.WaitFor("Enter your quip now!")) << session_.Screen();
+  session_.Type("hello");
+  ASSERT_TRUE(session_.WaitFor(">hello")) << session_.Screen();
+  session_.Key("Enter");
+  EXPECT_EQ(AfterTheExit(), "Your Quip has been added!  " + std::string(kCredit) + "\n");
+}
+
+TEST_F(LastWords, SysopSendsTheCallerBack) {
+  StartAsSysop();
+  session_.Type("y");
+  ASSERT_TRUE(session_.WaitFor("Enter your quip now!")) << session_.Screen();
+  session_.Key("F8");
+  EXPECT_EQ(AfterTheExit(),
+            "Sysop requested you return to Quorvane Test Board...\n" + std::string(kCredit) + "\n");
+}
+
+// The question waits no longer than any typed input: five minutes of silence end the door.
+TEST_F(LastWords, SilentKeyboardAtTheQuestion) {
+  StartAsSysop();
+  EXPECT_EQ(AfterTheExit(),
+            "Sorry, but your keyboard time has expired!\n" + std::string(kCredit) + "\n");
+}
+
+// Two minutes left, and the caller never answers the question.
+TEST_F(LastWords, TimeUpAtTheQuestion) {
+  StartForCaller("2");
+  EXPECT_EQ(AfterTheExit(), "Sorry, but your time is up!\n" + std::string(kCredit) + "\n");
+}
+
+TEST_F(LastWords, CarrierDropped) {
+  StartForCaller("60");
+  caller_.HangUp();
+  EXPECT_EQ(AfterTheExit(), "Carrier Dropped...\n" + std::string(kCredit) + "\n");
+}
+
+}  // namespace
