@@ -126,10 +126,6 @@ DosError FindMember(const std::string& dos_path, Member& member, std::string& pr
     problem = dos_path + " is not a regular file";
     return DosError::kAccessDenied;
   }
-  if (member.target.find('\n') != std::string::npos) {
-    problem = dos_path + " has a line end in its name";
-    return DosError::kAccessDenied;
-  }
   return DosError::kNone;
 }
 
@@ -229,23 +225,42 @@ int CutBack(const std::string& target, off_t length) {
   return error;
 }
 
-// Undoes or finishes what the journal's lines describe; 0 or an errno, with the file in
-// failed_target.
-int ApplyJournal(const std::vector<std::string>& lines, std::string& failed_target) {
+// Whether the journal's lines fit the group: its kind, then one value per file, in order (the
+// old length, or the name of the new file beside it). The journal names no paths, so one found
+// in a shared folder can touch nothing but the group's own files.
+bool JournalFits(const std::vector<std::string>& lines, const std::vector<Member>& members) {
+  if (lines.size() != members.size() + 1) return false;
+  const bool append = lines[0] == kAppendJournal;
+  if (!append && lines[0] != kReplaceJournal) return false;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string& value = lines[i + 1];
+    if (append ? value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+                     value.size() > 18
+               : !IsTemporaryOf(value, NameOf(members[i].target)))
+      return false;
+  }
+  return true;
+}
+
+// Undoes or finishes what a fitting journal describes; 0 or an errno, with the file's name in
+// failed.
+int ApplyJournal(const std::vector<std::string>& lines, const std::vector<Member>& members,
+                 std::string& failed) {
   const bool append = lines[0] == kAppendJournal;
   std::set<std::string> folders;
-  for (std::size_t i = 1; i + 1 < lines.size(); i += 2) {
-    const std::string& target = lines[i];
-    failed_target = target;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string& target = members[i].target;
+    const std::string& value = lines[i + 1];
+    failed = members[i].name;
     if (append) {
-      const int error =
-          CutBack(target, static_cast<off_t>(std::strtoll(lines[i + 1].c_str(), nullptr, 10)));
+      const int error = CutBack(target, static_cast<off_t>(std::stoll(value)));
       if (error != 0) return error;
       continue;
     }
+    const std::string temporary = InFolder(FolderOf(target), value);
     struct stat st {};
-    if (lstat(lines[i + 1].c_str(), &st) != 0) continue;  // renamed before the kill
-    if (rename(lines[i + 1].c_str(), target.c_str()) != 0) return errno;
+    if (lstat(temporary.c_str(), &st) != 0) continue;  // renamed before the kill
+    if (rename(temporary.c_str(), target.c_str()) != 0) return errno;
     folders.insert(FolderOf(target));
   }
   for (const std::string& folder : folders) SyncFolder(folder);
@@ -308,12 +323,12 @@ DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& 
       return DosError::kAccessDenied;
     }
     lengths.push_back(st.st_size);
-    journal += member.target + "\n" + std::to_string(st.st_size) + "\n";
+    journal += std::to_string(st.st_size) + "\n";
   }
 
   Steps steps;
   if (const int error = WriteJournal(members[0], journal); error != 0) {
-    problem = "the journal beside " + members[0].name + " cannot be written" + Reason(error);
+    problem = members[0].name + "'s journal cannot be written" + Reason(error);
     close_all();
     return HostFileError(error, members[0].target);
   }
@@ -366,14 +381,14 @@ DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& p
       return HostFileError(error, members[i].target);
     }
     temporaries.push_back(temporary);
-    journal += members[i].target + "\n" + temporary + "\n";
+    journal += NameOf(temporary) + "\n";
     steps.Done();
   }
   // The new files' names must be on disk before the journal that finishes them is.
   const std::set<std::string> folders = FoldersOf(members);
   for (const std::string& folder : folders) SyncFolder(folder);
   if (const int error = WriteJournal(members[0], journal); error != 0) {
-    problem = "the journal beside " + members[0].name + " cannot be written" + Reason(error);
+    problem = members[0].name + "'s journal cannot be written" + Reason(error);
     remove_temporaries();
     return HostFileError(error, members[0].target);
   }
@@ -408,18 +423,18 @@ DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string
   const int read_error = ReadJournal(journal_path, text);
   if (read_error == 0) {
     const std::vector<std::string> lines = JournalLines(text);
-    if (lines.empty() || (lines[0] != kAppendJournal && lines[0] != kReplaceJournal)) {
-      problem = "the journal beside " + members[0].name + " is not one of this program's";
-      return DosError::kIo;
+    if (!JournalFits(lines, members)) {
+      problem = members[0].name + "'s journal does not belong to these files";
+      return DosError::kAccessDenied;
     }
-    std::string failed_target;
-    if (const int error = ApplyJournal(lines, failed_target); error != 0) {
-      problem = failed_target + " cannot be restored" + Reason(error);
-      return HostFileError(error, failed_target);
+    std::string failed;
+    if (const int error = ApplyJournal(lines, members, failed); error != 0) {
+      problem = failed + " cannot be restored" + Reason(error);
+      return HostFileError(error, journal_path);
     }
     RemoveJournal(members[0]);
   } else if (read_error != ENOENT) {
-    problem = "the journal beside " + members[0].name + " cannot be read" + Reason(read_error);
+    problem = members[0].name + "'s journal cannot be read" + Reason(read_error);
     return HostFileError(read_error, journal_path);
   }
   for (const Member& member : members) RemoveLeftovers(member);

@@ -91,8 +91,9 @@ TEST(StartUp, LocalLogOnAsksTwoQuestionsAndEndsCleanly) {
   ASSERT_TRUE(session.WaitFor("Do you want to add a line?")) << session.Screen();
   session.Type("n");
   EXPECT_EQ(session.ExitStatus(), 0);
-  // The door's screen is gone, the shell's rows are back as they were.
-  EXPECT_EQ(session.OutputOfRun(), "") << session.Screen();
+  // The door's screen is gone, the shell's rows are back as they were, and the door's
+  // farewell stays below its command.
+  EXPECT_EQ(session.OutputOfRun(), "Quorvane BBS Quips 1.00\n") << session.Screen();
   EXPECT_EQ(session.Screen().find("Please enter"), std::string::npos) << session.Screen();
 
   // And the terminal's modes are the shell's again.
