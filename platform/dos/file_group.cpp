@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/host_file_writes.h"
+
 namespace dos {
 
 namespace {
@@ -84,18 +86,6 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // One file of the group: its DOS name (for messages) and the host file it stands for.
 struct Member {
   std::string name;
@@ -131,6 +121,7 @@ DosError FindMember(const std::string& dos_path, Member& member, std::string& pr
 
 DosError FindMembers(const std::vector<std::string>& dos_paths, std::vector<Member>& members,
                      std::string& problem) {
+  problem.clear();
   members.assign(dos_paths.size(), {});
   for (std::size_t i = 0; i < dos_paths.size(); ++i) {
     const DosError error = FindMember(dos_paths[i], members[i], problem);
@@ -280,24 +271,15 @@ void RemoveLeftovers(const Member& member) {
   for (const std::string& path : leftovers) unlink(path.c_str());
 }
 
-mode_t NewFileMode() {
-  // The process umask can only be read by setting it; nothing else here creates files meanwhile.
-  const mode_t mask = umask(022);
-  umask(mask);
-  return 0644 & ~mask;
-}
-
 }  // namespace
 
 void SetFileGroupStepHook(FileGroupStepHook hook) { step_hook = hook; }
 
 DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& problem) {
-  problem.clear();
   std::vector<Member> members;
   if (const DosError error = FindMembers(NamesOf(changes), members, problem);
-      error != DosError::kNone)
+      error != DosError::kNone || members.empty())
     return error;
-  if (members.empty()) return DosError::kNone;
 
   std::vector<int> fds;
   std::vector<off_t> lengths;
@@ -356,12 +338,10 @@ DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& 
 }
 
 DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& problem) {
-  problem.clear();
   std::vector<Member> members;
   if (const DosError error = FindMembers(NamesOf(changes), members, problem);
-      error != DosError::kNone)
+      error != DosError::kNone || members.empty())
     return error;
-  if (members.empty()) return DosError::kNone;
 
   std::vector<std::string> temporaries;
   const auto remove_temporaries = [&temporaries] {
@@ -412,11 +392,10 @@ DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& p
 }
 
 DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string& problem) {
-  problem.clear();
   std::vector<Member> members;
-  if (const DosError error = FindMembers(dos_paths, members, problem); error != DosError::kNone)
+  if (const DosError error = FindMembers(dos_paths, members, problem);
+      error != DosError::kNone || members.empty())
     return error;
-  if (members.empty()) return DosError::kNone;
 
   const std::string journal_path = JournalOf(members[0].target);
   std::string text;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/dos/hang_up.h"
+#include "platform/dos/host_file_writes.h"
 #include "platform/dos/services.h"
 
 namespace dos {
@@ -89,28 +90,7 @@ DosError HostFileError(int error, const std::string& path) {
   }
 }
 
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-mode_t NewFileMode() {
-  // The process umask can only be read by setting it; nothing else here creates files meanwhile.
-  const mode_t mask = umask(022);
-  umask(mask);
-  return 0644 & ~mask;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 HostPath ResolvePath(std::string_view dos_path) {
   // A DOS name ends at its first zero byte.
