@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/host/console_handover.h"
+#include "platform/host/signals.h"
 
 extern char** environ;
 
@@ -142,7 +143,10 @@ std::uint16_t RunProgram(const std::string& program) {
     pid_t child = 0;
     const int error = Spawn(program, terminal, own_group, child);
     if (error == 0) {
+      // The sysop's program is waited for even after a hang-up.
+      host::HoldExitWatchdog();
       WaitFor(child);
+      host::ReleaseExitWatchdog();
     } else {
       result = DosErrorOf(error);
     }

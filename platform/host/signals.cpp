@@ -17,6 +17,9 @@ namespace {
 std::atomic<int> pending_signal{0};
 std::atomic<int> signals_seen{0};
 std::atomic<unsigned> watchdog_seconds{0};
+std::atomic<bool> watchdog_held{false};
+std::atomic<bool> watchdog_due{false};
+unsigned watchdog_left = 0;  // of a watchdog running when it was held
 bool installed = false;
 
 // Filled while no signal can use it (armed is cleared first), read only by the handler.
@@ -35,7 +38,13 @@ void OnSignal(int signal_number) {
     _exit(0);
   }
   pending_signal = signal_number;
-  if (const unsigned seconds = watchdog_seconds) alarm(seconds);
+  if (const unsigned seconds = watchdog_seconds) {
+    if (watchdog_held) {
+      watchdog_due = true;
+    } else {
+      alarm(seconds);
+    }
+  }
   WakeEventWait();
 }
 
@@ -57,6 +66,21 @@ void InstallSignalHandlers() {
 }
 
 void SetExitWatchdog(unsigned seconds) { watchdog_seconds = seconds; }
+
+void HoldExitWatchdog() {
+  watchdog_held = true;
+  watchdog_left = alarm(0);
+}
+
+void ReleaseExitWatchdog() {
+  watchdog_held = false;
+  if (watchdog_due.exchange(false)) {
+    alarm(watchdog_seconds);
+  } else if (watchdog_left != 0) {
+    alarm(watchdog_left);
+  }
+  watchdog_left = 0;
+}
 
 int PendingSignal() { return pending_signal; }
 

@@ -15,6 +15,10 @@ void InstallSignalHandlers();
 // The first signal also starts the exit's watchdog: SIGALRM after seconds (0: none), wherever
 // the door is waiting then, polling or not. What SIGALRM does is the program's to set.
 void SetExitWatchdog(unsigned seconds);
+// While the sysop runs a program from the door, a hang-up waits for it: the watchdog is held,
+// and one that a signal started meanwhile runs from the release on.
+void HoldExitWatchdog();
+void ReleaseExitWatchdog();
 
 // The signal that arrived and has not been taken yet; 0 when none.
 int PendingSignal();

@@ -38,6 +38,13 @@ TEST(Signals, FirstSignalStartsTheExitWatchdog) {
   const unsigned left = alarm(0);
   EXPECT_GT(left, 0u);
   EXPECT_LE(left, 60u);
+  // While the sysop's program runs, the watchdog waits for its end.
+  host::ResetSignals();
+  host::HoldExitWatchdog();
+  raise(SIGHUP);
+  EXPECT_EQ(alarm(0), 0u);
+  host::ReleaseExitWatchdog();
+  EXPECT_GT(alarm(0), 0u);
   host::SetExitWatchdog(0);
   host::ResetSignals();
 }
