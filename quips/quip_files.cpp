@@ -80,12 +80,12 @@ void ReadQuips() {
     std::string problem = store_lock.problem().empty() ? log_lock.problem() : store_lock.problem();
     // A change a killed node left halfway is finished or undone before anyone reads the files.
     if (problem.empty()) dos::RecoverFileGroup(kQuipFiles, problem);
-    if (!problem.empty()) kit::LocalNotice(problem);
     std::string bytes;
     dos::ReadFile(kQuipStore, bytes);
     store = dos::SplitLines(bytes);
     std::string unread;
-    ReadEntries(Quips.QuipList, unread);
+    if (!ReadEntries(Quips.QuipList, unread) && problem.empty()) problem = unread;
+    if (!problem.empty()) kit::LocalNotice(problem);
   }
   Quips.QuipCount = static_cast<int>(Quips.QuipList.size());
   // Shown once the locks are gone, so a slow line never holds up the other nodes.

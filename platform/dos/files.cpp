@@ -90,8 +90,6 @@ DosError HostFileError(int error, const std::string& path) {
   }
 }
 
-namespace {}  // namespace
-
 HostPath ResolvePath(std::string_view dos_path) {
   // A DOS name ends at its first zero byte.
   dos_path = dos_path.substr(0, dos_path.find('\0'));
@@ -156,8 +154,7 @@ DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max
   if (host.error != DosError::kNone) return host.error;
   // Non-blocking, so that a pipe or device behind the name cannot stall the open.
   const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  // A pipe without a reader answers ENXIO.
-  if (fd < 0) return errno == ENXIO ? DosError::kAccessDenied : HostFileError(errno, host.path);
+  if (fd < 0) return HostFileError(errno, host.path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
