@@ -2,6 +2,7 @@
 // are read and changed, and every change takes both files or neither.
 #include "quips/quip_files.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,34 @@ void WatchTheLine() {
   kit::RemoteKeysWaiting(waiting);
 }
 
+// Both locks, store first everywhere (two nodes never wait on each other crosswise), with the
+// files made whole: a change a killed node left halfway is finished or undone. A lock on a file
+// that this replaced guards nothing, so both are taken again then.
+class QuipFileLocks {
+ public:
+  QuipFileLocks() {
+    constexpr int kTries = 3;
+    for (int tries = 0; tries < kTries; ++tries) {
+      log_.reset();
+      store_.reset();
+      store_.emplace(kQuipStore, WatchTheLine);
+      problem_ = store_->problem();
+      if (!problem_.empty()) return;
+      log_.emplace(kQuipLog, WatchTheLine);
+      problem_ = log_->problem();
+      if (!problem_.empty()) return;
+      if (dos::RecoverFileGroup(kQuipFiles, problem_) != dos::DosError::kNone) return;
+      if (store_->GuardsItsName() && log_->GuardsItsName()) return;
+    }
+  }
+  // Why the files are not held and whole, naming the file; empty when they are.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::optional<dos::FileLock> store_, log_;
+  std::string problem_;
+};
+
 bool NotStored(const std::string& problem) {
   kit::LocalNotice("Quip not stored: " + problem);
   return false;
@@ -74,12 +103,8 @@ void EnsureQuipFiles() {
 void ReadQuips() {
   std::vector<std::string> store;
   {
-    // Store first, then log, everywhere: two nodes never wait on each other crosswise.
-    const dos::FileLock store_lock(kQuipStore, WatchTheLine);
-    const dos::FileLock log_lock(kQuipLog, WatchTheLine);
-    std::string problem = store_lock.problem().empty() ? log_lock.problem() : store_lock.problem();
-    // A change a killed node left halfway is finished or undone before anyone reads the files.
-    if (problem.empty()) dos::RecoverFileGroup(kQuipFiles, problem);
+    const QuipFileLocks locks;
+    std::string problem = locks.problem();
     std::string bytes;
     dos::ReadFile(kQuipStore, bytes);
     store = dos::SplitLines(bytes);
@@ -93,12 +118,9 @@ void ReadQuips() {
 }
 
 bool StoreNewQuip(const std::string& quip, const std::string& caller_name) {
-  const dos::FileLock store_lock(kQuipStore, WatchTheLine);
-  if (store_lock.error() != dos::DosError::kNone) return NotStored(store_lock.problem());
-  const dos::FileLock log_lock(kQuipLog, WatchTheLine);
-  if (log_lock.error() != dos::DosError::kNone) return NotStored(log_lock.problem());
+  const QuipFileLocks locks;
+  if (!locks.problem().empty()) return NotStored(locks.problem());
   std::string problem;
-  if (dos::RecoverFileGroup(kQuipFiles, problem) != dos::DosError::kNone) return NotStored(problem);
   // Read again under the locks: a quip another node stored while this caller typed stays.
   std::vector<QuipEntry> entries;
   if (!ReadEntries(entries, problem)) return NotStored(problem);

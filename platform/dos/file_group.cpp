@@ -86,6 +86,37 @@ void SyncFolder(const std::string& folder) {
   close(fd);
 }
 
+// Locks a new file before it takes an old one's name, as FileLock locks: a node that waits for
+// the name then waits for the whole change, not only for the old file. The locks go with the
+// descriptors when the change is over.
+class NewFileLocks {
+ public:
+  NewFileLocks() = default;
+  NewFileLocks(const NewFileLocks&) = delete;
+  NewFileLocks& operator=(const NewFileLocks&) = delete;
+  ~NewFileLocks() {
+    for (const int fd : fds_) close(fd);
+  }
+  // 0 or an errno.
+  int Lock(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      const int error = errno;
+      close(fd);
+      return error;
+    }
+    fds_.push_back(fd);
+    return 0;
+  }
+
+ private:
+  std::vector<int> fds_;
+};
+
 // One file of the group: its DOS name (for messages) and the host file it stands for.
 struct Member {
   std::string name;
@@ -236,7 +267,7 @@ bool JournalFits(const std::vector<std::string>& lines, const std::vector<Member
 // Undoes or finishes what a fitting journal describes; 0 or an errno, with the file's name in
 // failed.
 int ApplyJournal(const std::vector<std::string>& lines, const std::vector<Member>& members,
-                 std::string& failed) {
+                 NewFileLocks& locks, std::string& failed) {
   const bool append = lines[0] == kAppendJournal;
   std::set<std::string> folders;
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -251,6 +282,7 @@ int ApplyJournal(const std::vector<std::string>& lines, const std::vector<Member
     const std::string temporary = InFolder(FolderOf(target), value);
     struct stat st {};
     if (lstat(temporary.c_str(), &st) != 0) continue;  // renamed before the kill
+    if (const int error = locks.Lock(temporary); error != 0) return error;
     if (rename(temporary.c_str(), target.c_str()) != 0) return errno;
     folders.insert(FolderOf(target));
   }
@@ -373,9 +405,11 @@ DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& p
     return HostFileError(error, members[0].target);
   }
   steps.Done();
+  NewFileLocks locks;
   for (std::size_t i = 0; i < members.size(); ++i) {
-    if (rename(temporaries[i].c_str(), members[i].target.c_str()) != 0) {
-      const int error = errno;
+    int error = locks.Lock(temporaries[i]);
+    if (error == 0 && rename(temporaries[i].c_str(), members[i].target.c_str()) != 0) error = errno;
+    if (error != 0) {
       problem = members[i].name + " cannot be replaced" + Reason(error);
       if (i == 0) {  // nothing changed yet: undo
         remove_temporaries();
@@ -407,7 +441,8 @@ DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string
       return DosError::kAccessDenied;
     }
     std::string failed;
-    if (const int error = ApplyJournal(lines, members, failed); error != 0) {
+    NewFileLocks locks;
+    if (const int error = ApplyJournal(lines, members, locks, failed); error != 0) {
       problem = failed + " cannot be restored" + Reason(error);
       return HostFileError(error, journal_path);
     }

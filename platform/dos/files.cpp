@@ -262,6 +262,7 @@ FileLock::FileLock(std::string_view dos_path, LockWatch watch, int bound_seconds
     problem_ = host.message.empty() ? name + " cannot be found" : host.message;
     return;
   }
+  path_ = host.path;
   // Another node holds the lock for the milliseconds of a read or a write: a few short naps
   // cover that, and the bound ends a wait for a program that keeps it.
   constexpr auto kNap = std::chrono::milliseconds(20);
@@ -294,13 +295,10 @@ FileLock::FileLock(std::string_view dos_path, LockWatch watch, int bound_seconds
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
       // A rename of a new file over the old one: a lock won on the old file, after the holder
       // replaced it, no longer guards the name, so lock the new one instead.
-      struct stat named {};
-      if (stat(host.path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-          held.st_ino == named.st_ino) {
-        fd_ = fd;
-        return;
-      }
+      fd_ = fd;
+      if (GuardsItsName()) return;
       close(fd);
+      fd_ = -1;
       continue;
     }
     const int error = errno;
@@ -319,6 +317,13 @@ FileLock::FileLock(std::string_view dos_path, LockWatch watch, int bound_seconds
     CheckHangUp();
     std::this_thread::sleep_for(kNap);
   }
+}
+
+bool FileLock::GuardsItsName() const {
+  struct stat held {
+  }, named{};
+  return fd_ >= 0 && fstat(fd_, &held) == 0 && stat(path_.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 FileLock::~FileLock() {

@@ -72,8 +72,12 @@ class FileLock {
   DosError error() const { return error_; }
   // Why the lock was not taken, naming the file; empty when it was.
   const std::string& problem() const { return problem_; }
+  // Whether the locked file is still the one the name stands for: a lock on a file that a new
+  // one replaced guards nothing.
+  bool GuardsItsName() const;
 
  private:
+  std::string path_;  // on the host
   int fd_ = -1;
   DosError error_ = DosError::kNone;
   std::string problem_;

@@ -1,11 +1,15 @@
 #include "platform/dos/file_group.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "platform/dos/files.h"
 #include "tests/platform/dos/dos_fixture.h"
 
 namespace {
@@ -58,6 +62,52 @@ TEST_F(DosTest, RecoveryFinishesAReplaceAndRemovesLeftovers) {
   EXPECT_EQ(HostFile("LIST.TXT"), "new list");
   EXPECT_EQ(HostFile("INDEX.TXT"), "new index");
   EXPECT_EQ(Entries(root_), (std::set<std::string>{"LIST.TXT", "INDEX.TXT", ".LIST.TXT.notes"}));
+}
+
+// Whether another process could take a write lock on the file the path names right now.
+bool LockedElsewhere(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(path.c_str(), O_RDWR);
+    flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    _exit(fcntl(fd, F_SETLK, &lock) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+std::string list_path, index_path;
+int steps_unguarded = 0, steps_seen = 0;
+void CheckBothLocked(int) {
+  ++steps_seen;
+  if (!LockedElsewhere(list_path) || !LockedElsewhere(index_path)) ++steps_unguarded;
+}
+
+// Another node waiting for the files' locks waits for the whole replacement: the new files are
+// locked before they take the old ones' names.
+TEST_F(DosTest, ReplacementKeepsTheNamesLockedThroughout) {
+  MakeFile("LIST.TXT", "old list");
+  MakeFile("INDEX.TXT", "old index");
+  list_path = root_ + "/LIST.TXT";
+  index_path = root_ + "/INDEX.TXT";
+  steps_unguarded = steps_seen = 0;
+  {
+    const dos::FileLock list(kGroup[0]), index(kGroup[1]);
+    dos::SetFileGroupStepHook(CheckBothLocked);
+    std::string problem;
+    EXPECT_EQ(dos::ReplaceFileGroup({{kGroup[0], "new list"}, {kGroup[1], "new index"}}, problem),
+              DosError::kNone)
+        << problem;
+    dos::SetFileGroupStepHook(nullptr);
+    EXPECT_FALSE(list.GuardsItsName());
+  }
+  EXPECT_EQ(steps_seen, 6);
+  EXPECT_EQ(steps_unguarded, 0);
+  EXPECT_EQ(HostFile("LIST.TXT"), "new list");
+  EXPECT_FALSE(LockedElsewhere(list_path));
 }
 
 }  // namespace
