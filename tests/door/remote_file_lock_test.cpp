@@ -1,8 +1,10 @@
 // Another program keeps its record lock on the quip store: the door waits for it before
 // listing the quips, and a hang-up or a signal still ends the door at once, with the drop file
-// written back and the quip files as they were.
+// written back and the quip files as they were. Nor does a pipe in the store's place hold the
+// door.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -53,5 +55,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, LockHeldElsewhere, ::testing::Values(0, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == 0 ? "HangUp" : "Sighup");
                          });
+
+// A pipe where the store should be is refused, not opened and waited on: the visit goes on
+// without it and the sysop is told.
+TEST(PipeAsTheStore, IsRefusedWithAMessage) {
+  RemoteCall call;
+  ASSERT_EQ(mkfifo((call.directory() + "/qv-quips.qps").c_str(), 0644), 0);
+  call.StartOnSocket();
+  ASSERT_TRUE(call.WaitFor("Do you want to add a line? [N]:", 30s))
+      << call.Screen() << call.ErrorOutput();
+  call.Type("n");
+  EXPECT_EQ(call.WaitForExit(5s), 0) << call.ErrorOutput();
+  EXPECT_NE(call.ErrorOutput().find("qv-quips.qps is not a regular file\n"), std::string::npos)
+      << call.ErrorOutput();
+}
 
 }  // namespace
