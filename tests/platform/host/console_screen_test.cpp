@@ -172,6 +172,18 @@ TEST_F(ConsoleScreenTest, SendsOnlyWhatChanged) {
   EXPECT_EQ(Cell(3, 11).chars[0], 'N');
 }
 
+// What video memory got last (a farewell, say) is drawn before the console gives the
+// terminal back.
+TEST_F(ConsoleScreenTest, DrawsTheFinalFrameBeforeItCloses) {
+  OpenOnPty();
+  Text(5, 0, "FAREWELL", 0x0D);
+  host::CloseConsole();
+  const std::string bytes = Drain();
+  const std::size_t drawn = bytes.find("FAREWELL");
+  ASSERT_NE(drawn, std::string::npos) << testing::PrintToString(bytes);
+  EXPECT_LT(drawn, bytes.find("\x1b[?1049l")) << testing::PrintToString(bytes);
+}
+
 TEST_F(ConsoleScreenTest, BiosOutputReachesTheScreenByTheEnd) {
   OpenOnPty();
   for (const char c : std::string("Hello\r\nWorld")) {
