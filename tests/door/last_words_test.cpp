@@ -64,26 +64,25 @@ class PtyCaller {
 
 class LastWords : public ::testing::Test {
  protected:
-  // The door in SYSOP mode with its clock running a hundred times fast, so that five minutes
-  // of a silent keyboard pass in three seconds.
-  void StartAsSysop() {
-    session_.Run("faketime -f '@2026-06-15 10:00:00 x100' " + ShellQuote(QUIPS_BINARY) + " " +
-                     ShellQuote(kConfiguration) + " SYSOP",
+  // The door in SYSOP mode; with its clock running a hundred times fast (speed " x100"), five
+  // minutes of a silent keyboard pass in three seconds.
+  void StartAsSysop(const std::string& speed = "") {
+    session_.Run("faketime -f '@2026-06-15 10:00:00" + speed + "' " + ShellQuote(QUIPS_BINARY) +
+                     " " + ShellQuote(kConfiguration) + " SYSOP",
                  "FAKETIME_DONT_FAKE_MONOTONIC=1");
     ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
   }
-  // The door for a caller on COM1 with the minutes given, its clock as fast.
-  void StartForCaller(const std::string& minutes) {
+  // The door for a caller on COM1 with the minutes given, its clock at the speed given.
+  void StartForCaller(const std::string& minutes, const std::string& speed = "") {
     std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS", std::ios::binary);
     std::string door_sys(std::istreambuf_iterator<char>(in), {});
     door_sys.replace(door_sys.find("\r\n3600\r\n60\r\n"), 10,
                      "\r\n" + std::to_string(std::stoi(minutes) * 60) + "\r\n" + minutes);
     session_.WriteFile("DOOR.SYS", door_sys);
     session_.WriteFile("DOORCONF.CFG", "DOOR.SYS\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n");
-    session_.Run(
-        "faketime -f '@2026-06-15 10:00:00 x100' " + ShellQuote(QUIPS_BINARY) + " DOORCONF.CFG",
-        "FAKETIME_DONT_FAKE_MONOTONIC=1 " + caller_.Setting());
-    ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
+    session_.Run("faketime -f '@2026-06-15 10:00:00" + speed + "' " + ShellQuote(QUIPS_BINARY) +
+                     " DOORCONF.CFG",
+                 "FAKETIME_DONT_FAKE_MONOTONIC=1 " + caller_.Setting());
   }
   // What the sysop's terminal shows below the door's command once the door has ended.
   std::string AfterTheExit() {
@@ -122,19 +121,20 @@ TEST_F(LastWords, SysopSendsTheCallerBack) {
 
 // The question waits no longer than any typed input: five minutes of silence end the door.
 TEST_F(LastWords, SilentKeyboardAtTheQuestion) {
-  StartAsSysop();
+  StartAsSysop(" x100");
   EXPECT_EQ(AfterTheExit(),
             "Sorry, but your keyboard time has expired!\n" + std::string(kCredit) + "\n");
 }
 
 // Two minutes left, and the caller never answers the question.
 TEST_F(LastWords, TimeUpAtTheQuestion) {
-  StartForCaller("2");
+  StartForCaller("2", " x20");  // two minutes in six seconds
   EXPECT_EQ(AfterTheExit(), "Sorry, but your time is up!\n" + std::string(kCredit) + "\n");
 }
 
 TEST_F(LastWords, CarrierDropped) {
   StartForCaller("60");
+  ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
   caller_.HangUp();
   EXPECT_EQ(AfterTheExit(), "Carrier Dropped...\n" + std::string(kCredit) + "\n");
 }
