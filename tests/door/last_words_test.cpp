@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -98,6 +99,14 @@ TEST_F(LastWords, NormalEndLeavesTheFarewell) {
   StartAsSysop();
   session_.Type("n");
   EXPECT_EQ(AfterTheExit(), std::string(kCredit) + "\n");
+}
+
+// A notice of the visit stays too, once, before the farewell.
+TEST_F(LastWords, NoticeOfTheVisitStaysBeforeTheFarewell) {
+  ASSERT_EQ(mkfifo((session_.directory() + "/qv-quips.qps").c_str(), 0644), 0);
+  StartAsSysop();
+  session_.Type("n");
+  EXPECT_EQ(AfterTheExit(), "qv-quips.qps is not a regular file\n" + std::string(kCredit) + "\n");
 }
 
 TEST_F(LastWords, AddedQuipLeavesItsLine) {
