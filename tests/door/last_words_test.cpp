@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -88,7 +89,16 @@ class LastWords : public ::testing::Test {
   // What the sysop's terminal shows below the door's command once the door has ended.
   std::string AfterTheExit() {
     EXPECT_EQ(session_.ExitStatus(20s), 0) << session_.Screen();
+    // The shell's next prompt comes after all the door wrote.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!PromptAfterTheRun() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
     return session_.OutputOfRun();
+  }
+  bool PromptAfterTheRun() const {
+    const std::string screen = session_.Screen();
+    const std::size_t run = screen.rfind(TmuxSession::kRunMark);
+    return run != std::string::npos && screen.find(TmuxSession::kPrompt, run) != std::string::npos;
   }
 
   TmuxSession session_;
