@@ -1,9 +1,6 @@
 #include "platform/dos/file_group.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -16,6 +13,7 @@ namespace {
 
 using dos::DosError;
 using dos_testing::DosTest;
+using dos_testing::LockedElsewhere;
 
 const std::vector<std::string> kGroup = {"C:\\LIST.TXT", "C:\\INDEX.TXT"};
 
@@ -62,21 +60,6 @@ TEST_F(DosTest, RecoveryFinishesAReplaceAndRemovesLeftovers) {
   EXPECT_EQ(HostFile("LIST.TXT"), "new list");
   EXPECT_EQ(HostFile("INDEX.TXT"), "new index");
   EXPECT_EQ(Entries(root_), (std::set<std::string>{"LIST.TXT", "INDEX.TXT", ".LIST.TXT.notes"}));
-}
-
-// Whether another process could take a write lock on the file the path names right now.
-bool LockedElsewhere(const std::string& path) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const int fd = open(path.c_str(), O_RDWR);
-    flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    _exit(fcntl(fd, F_SETLK, &lock) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
 }
 
 std::string list_path, index_path;

@@ -18,6 +18,7 @@ namespace {
 
 using dos::DosError;
 using dos_testing::DosTest;
+using dos_testing::LockedElsewhere;
 
 TEST_F(DosTest, ResolvesEachComponentIgnoringCase) {
   MakeFile("Bbs/Node1/door.sys", "x");
@@ -159,21 +160,6 @@ TEST_F(DosTest, AppendCreatesThenAppendsAndDeleteRemoves) {
   EXPECT_EQ(dos::AppendFile("C:\\NONE\\X.LOG", "x"), DosError::kPathNotFound);
   EXPECT_EQ(dos::DeleteFile("C:\\Quips.Log"), DosError::kNone);
   EXPECT_EQ(dos::DeleteFile("C:\\QUIPS.LOG"), DosError::kFileNotFound);
-}
-
-// Whether another process could take a write lock on the file right now.
-bool LockedElsewhere(const std::string& path) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const int fd = open(path.c_str(), O_RDWR);
-    flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    _exit(fcntl(fd, F_SETLK, &lock) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
 }
 
 TEST_F(DosTest, FileLockHoldsAgainstOtherProcesses) {
