@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view kLineKinds =
     "a device path, stdio, fd:N, tcp:HOST:PORT or listen:HOST:PORT";
 
+constexpr unsigned kHighestPort = 65535;
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -41,6 +43,16 @@ bool ParseAddress(std::string_view text, LineSetting& setting, std::string& erro
   if (port.empty()) {
     error = "the port is missing (HOST:PORT)";
     return false;
+  }
+  // A number is a port as it stands: the resolver would quietly wrap one past 65535. Other
+  // text is a service name for the resolver.
+  if (port.find_first_not_of("0123456789") == std::string_view::npos) {
+    unsigned number = 0;
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (ec != std::errc{} || number > kHighestPort) {
+      error = "the port " + std::string(port) + " is out of range (0-65535)";
+      return false;
+    }
   }
   setting.host = host;
   setting.port = port;

@@ -24,6 +24,7 @@ TEST(LineSetting, ReadsEveryKindWithItsOptions) {
       {"tcp:bbs.example:2323", LineKind::kConnect, "bbs.example", "2323", -1, false, false},
       {"tcp:[::1]:23,telnet,paced", LineKind::kConnect, "::1", "23", -1, true, true},
       {"listen:127.0.0.1:0,paced,telnet", LineKind::kListen, "127.0.0.1", "0", -1, true, true},
+      {"tcp:127.0.0.1:65535", LineKind::kConnect, "127.0.0.1", "65535", -1, false, false},
       {"listen:0.0.0.0:telnet", LineKind::kListen, "0.0.0.0", "telnet", -1, false, false},
   };
   for (const Case& c : cases) {
@@ -56,6 +57,9 @@ TEST(LineSetting, SaysWhatIsWrong) {
       {"tcp::23", "the host is missing (HOST:PORT)"},
       {"listen:127.0.0.1:", "the port is missing (HOST:PORT)"},
       {"tcp:[::1]23", "expected [HOST]:PORT"},
+      {"listen:127.0.0.1:99999", "the port 99999 is out of range (0-65535)"},
+      {"tcp:[::1]:65536,telnet", "the port 65536 is out of range (0-65535)"},
+      {"tcp:h:99999999999999999999", "the port 99999999999999999999 is out of range (0-65535)"},
       {"stdio,telnet", "telnet needs a socket line (fd:N, tcp:HOST:PORT or listen:HOST:PORT)"},
       {"/dev/ttyS0,telnet", "telnet needs a socket line (fd:N, tcp:HOST:PORT or listen:HOST:PORT)"},
       {"fd:3,fast", "unknown option \"fast\" (telnet or paced)"},
