@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/console_line_check.h"
 #include "platform/host/console_state.h"
 #include "platform/host/cp437.h"
 #include "platform/host/event_wait.h"
@@ -41,21 +42,6 @@ std::string Sgr(int colour) {
   s += kAnsiDigit[colour & 7];
   s += 'm';
   return s;
-}
-
-bool IsCallerStdio(const std::string& line) {
-  const std::string kind = line.substr(0, line.find(','));
-  return kind == "stdio" || kind == "fd:0" || kind == "fd:1";
-}
-
-// stdin is the caller's line when a COM port is set to it, directly or as its device.
-bool StdinIsCallerLine(const HostSettings& settings) {
-  const char* own = ttyname(STDIN_FILENO);
-  for (const std::string& line : settings.com_lines) {
-    if (IsCallerStdio(line)) return true;
-    if (own && !line.empty() && line.substr(0, line.find(',')) == own) return true;
-  }
-  return false;
 }
 
 // The terminal library writes UTF-8 only under a UTF-8 character type.
@@ -114,23 +100,21 @@ bool OpenDevice(const std::string& path) {
 
 bool OpenTerminalFiles(const HostSettings& settings) {
   ConsoleState& c = Console();
-  if (settings.console == "tty") {
-    if (StdinIsCallerLine(settings)) {
-      PlainMessage("The console cannot be the caller's line; it stays headless.", 12);
-      return false;
-    }
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-      c.input = stdin;
-      c.output = stdout;
-    } else if (!OpenDevice("/dev/tty")) {
-      return false;
-    }
-  } else if (settings.console.empty()) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || StdinIsCallerLine(settings))
-      return false;
+  if (settings.console == "tty" && !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))) {
+    if (!OpenDevice("/dev/tty")) return false;
+  } else if (settings.console == "tty" || settings.console.empty()) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     c.input = stdin;
     c.output = stdout;
   } else if (!OpenDevice(settings.console)) {
+    return false;
+  }
+  if (TerminalCarriesCaller(fileno(c.input), settings) ||
+      TerminalCarriesCaller(fileno(c.output), settings)) {
+    ReleaseFiles();
+    // Only a console asked for is worth a word; by default a caller's terminal simply is none.
+    if (!settings.console.empty())
+      PlainMessage("The console cannot be the caller's line; it stays headless.", 12);
     return false;
   }
   c.input_descriptor = fileno(c.input);

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +148,18 @@ void RemoteCall::StartOnSocket(const std::string& options,
   close(pair[1]);
 }
 
+void RemoteCall::StartOnCallersTerminal(const std::string& line) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&line_, &terminal_, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty");
+  fcntl(line_, F_SETFD, FD_CLOEXEC);
+  Launch({"TQ_COM1=" + line, "TERM=xterm"}, -1);
+  close(terminal_);
+  terminal_ = -1;
+}
+
 void RemoteCall::StartWith(const std::vector<std::string>& environment) { Launch(environment, -1); }
 
 void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) {
@@ -155,12 +169,19 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) 
   // The child: the node's directory, its descriptors, its environment, then the door.
   if (chdir(directory_.c_str()) != 0) _exit(127);
   if (door_end >= 0 && dup2(door_end, kDoorSocket) < 0) _exit(127);
-  const int null = open("/dev/null", O_RDWR);
-  dup2(null, 0);
-  dup2(null, 1);
+  if (terminal_ >= 0) {
+    if (setsid() < 0 || ioctl(terminal_, TIOCSCTTY, 0) != 0) _exit(127);
+    dup2(terminal_, 0);
+    dup2(terminal_, 1);
+    unsetenv("TQ_CONSOLE");
+  } else {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    setenv("TQ_CONSOLE", "none", 1);
+  }
   const int errors = open("door-stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(errors, 2);
-  setenv("TQ_CONSOLE", "none", 1);
   // The tick and the line waits keep the real monotonic clock; only the wall clock is held.
   setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
   for (const std::string& setting : settings) {

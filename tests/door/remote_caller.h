@@ -30,6 +30,10 @@ class RemoteCall {
   // caller's end is this object's.
   void StartOnSocket(const std::string& options = "",
                      const std::vector<std::string>& environment = {});
+  // Starts the door as a board does on the caller's own terminal: a pty whose slave is the
+  // door's standard input and output and controlling terminal, no TQ_CONSOLE, and TQ_COM1 set
+  // to `line` (a name for that terminal). The caller's end is the pty's master.
+  void StartOnCallersTerminal(const std::string& line);
   // Starts the door with the environment given and no line of this object's.
   void StartWith(const std::vector<std::string>& environment);
 
@@ -63,7 +67,8 @@ class RemoteCall {
   bool ReadSome(int timeout_ms);
 
   std::string directory_;
-  int line_ = -1;  // the caller's end
+  int line_ = -1;      // the caller's end
+  int terminal_ = -1;  // the door's side of StartOnCallersTerminal's pty, in the child
   pid_t door_ = -1;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;

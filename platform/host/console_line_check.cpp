@@ -1,0 +1,95 @@
+#include "platform/host/console_line_check.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/host/line_setting.h"
+
+namespace host {
+
+namespace {
+
+// What a file is, whatever name or descriptor reached it.
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool character = false;
+  dev_t special = 0;  // a character device's number
+};
+
+// The device number of the process's controlling terminal (0: none), from the seventh field
+// of /proc/self/stat. The command name in the second field may hold anything but its closing
+// parenthesis is the last one.
+dev_t ControllingTerminal() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string state;
+  long parent = 0, group = 0, session = 0;
+  unsigned long terminal = 0;
+  fields >> state >> parent >> group >> session >> terminal;
+  return static_cast<dev_t>(terminal);
+}
+
+Identity Of(const struct stat& st) {
+  Identity id{st.st_dev, st.st_ino, S_ISCHR(st.st_mode), S_ISCHR(st.st_mode) ? st.st_rdev : 0};
+  // /dev/tty stands for the controlling terminal, whichever that is.
+  if (id.character && id.special == makedev(5, 0)) id.special = ControllingTerminal();
+  return id;
+}
+
+std::optional<Identity> OfDescriptor(int descriptor) {
+  struct stat st {};
+  if (fstat(descriptor, &st) != 0) return std::nullopt;
+  return Of(st);
+}
+
+std::optional<Identity> OfPath(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return Of(st);
+}
+
+bool Same(const std::optional<Identity>& a, const std::optional<Identity>& b) {
+  if (!a || !b) return false;
+  if (a->character && b->character) return a->special != 0 && a->special == b->special;
+  return a->device == b->device && a->inode == b->inode;
+}
+
+}  // namespace
+
+bool TerminalCarriesCaller(int descriptor, const HostSettings& settings) {
+  const std::optional<Identity> terminal = OfDescriptor(descriptor);
+  for (const std::string& value : settings.com_lines) {
+    LineSetting line;
+    std::string error;
+    if (value.empty() || !ParseLineSetting(value, line, error)) continue;
+    switch (line.kind) {
+      case LineKind::kStdio:
+        if (Same(terminal, OfDescriptor(STDIN_FILENO)) ||
+            Same(terminal, OfDescriptor(STDOUT_FILENO)))
+          return true;
+        break;
+      case LineKind::kDescriptor:
+        if (Same(terminal, OfDescriptor(line.descriptor))) return true;
+        break;
+      case LineKind::kDevice:
+        if (Same(terminal, OfPath(line.path))) return true;
+        break;
+      case LineKind::kConnect:
+      case LineKind::kListen:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace host

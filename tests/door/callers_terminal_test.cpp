@@ -1,0 +1,42 @@
+// A board that starts the door on the caller's own terminal and names that terminal another
+// way than its /dev/pts/N: the terminal is the caller's line, never the sysop's keyboard, so
+// the keys a sysop would press there reach the door as what the caller typed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "remote_caller.h"
+
+namespace {
+
+using door_test::RemoteCall;
+
+class CallersTerminal : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CallersTerminal, SysopKeysFromTheCallerStayText) {
+  RemoteCall call;
+  call.StartOnCallersTerminal(GetParam());
+  ASSERT_TRUE(call.WaitFor("Do you want to add a line? [N]:"))
+      << call.Screen() << call.ErrorOutput();
+  call.Type("y");
+  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  // F5 (the shell), F10 (chat) and F8 (back to the board) as a terminal sends them.
+  call.Type("\x1b[15~\x1b[21~\x1b[19~typed\r");
+  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  EXPECT_EQ(call.WaitForExit(), 0);
+  // ESC is not a key a quip takes; the rest of each sequence is.
+  EXPECT_EQ(call.FileText("qv-quips.qps"), "[15~[21~[19~typed\r\n");
+  // Nor did the sysop's screen open on it.
+  call.ReadArrived();
+  EXPECT_EQ(call.received().find("\x1b[?1049h"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CallersTerminal,
+    ::testing::Values("/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", "/dev/tty"),
+    [](const auto& info) {
+      return std::string(std::array{"DevStdin", "DevFd0", "ProcSelfFd0", "DevTty"}[info.index]);
+    });
+
+}  // namespace
