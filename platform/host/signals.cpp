@@ -63,6 +63,8 @@ void InstallSignalHandlers() {
   sigaddset(&action.sa_mask, SIGHUP);
   action.sa_flags = SA_RESTART;
   for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+  // A mask inherited from whoever started us would keep the hang-up from us for good.
+  sigprocmask(SIG_UNBLOCK, &action.sa_mask, nullptr);
 }
 
 void SetExitWatchdog(unsigned seconds) { watchdog_seconds = seconds; }

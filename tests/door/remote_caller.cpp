@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,9 +164,19 @@ void RemoteCall::StartOnCallersTerminal(const std::string& line) {
 void RemoteCall::StartWith(const std::vector<std::string>& environment) { Launch(environment, -1); }
 
 void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) {
+  // The door has started once this closes: its end closes on exec.
+  int started[2];
+  if (pipe2(started, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   door_ = fork();
   if (door_ < 0) throw std::runtime_error("fork");
-  if (door_ > 0) return;
+  if (door_ > 0) {
+    close(started[1]);
+    char ignored;
+    while (read(started[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
+    return;
+  }
   // The child: the node's directory, its descriptors, its environment, then the door.
   if (chdir(directory_.c_str()) != 0) _exit(127);
   if (door_end >= 0 && dup2(door_end, kDoorSocket) < 0) _exit(127);
@@ -182,6 +193,12 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) 
   }
   const int errors = open("door-stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(errors, 2);
+  if (block_hang_ups_) {
+    sigset_t hang_ups;
+    sigemptyset(&hang_ups);
+    for (const int s : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&hang_ups, s);
+    sigprocmask(SIG_BLOCK, &hang_ups, nullptr);
+  }
   // The tick and the line waits keep the real monotonic clock; only the wall clock is held.
   setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
   for (const std::string& setting : settings) {

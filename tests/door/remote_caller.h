@@ -26,6 +26,7 @@ class RemoteCall {
   void WriteFile(const std::string& name, std::string_view bytes) const;
   std::string FileText(const std::string& name) const;
 
+  // Each Start returns once the door's program runs (its exec is done).
   // Starts the door with TQ_COM1 on a socket pair (fd:N) plus `options` (",paced"). The
   // caller's end is this object's.
   void StartOnSocket(const std::string& options = "",
@@ -34,6 +35,9 @@ class RemoteCall {
   // door's standard input and output and controlling terminal, no TQ_CONSOLE, and TQ_COM1 set
   // to `line` (a name for that terminal). The caller's end is the pty's master.
   void StartOnCallersTerminal(const std::string& line);
+  // The next start hands the door SIGHUP, SIGTERM and SIGINT blocked, as a board may: a
+  // signal sent any time after the start waits for the door to take it.
+  void BlockHangUpsAtStart() { block_hang_ups_ = true; }
   // Starts the door with the environment given and no line of this object's.
   void StartWith(const std::vector<std::string>& environment);
 
@@ -69,6 +73,7 @@ class RemoteCall {
   std::string directory_;
   int line_ = -1;      // the caller's end
   int terminal_ = -1;  // the door's side of StartOnCallersTerminal's pty, in the child
+  bool block_hang_ups_ = false;
   pid_t door_ = -1;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;

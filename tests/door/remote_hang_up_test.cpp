@@ -176,4 +176,23 @@ TEST(RemoteSignal, ASecondSignalEndsAtOnce) {
   EXPECT_EQ(call.WaitForExit(2s), 0);
 }
 
+// A board that hangs up while the door is still starting: whenever the signal comes, the door
+// ends by its own exit with code 0, and the drop file is as the board wrote it or written back
+// whole, never anything else. The board hands the signals over blocked, so that one sent before
+// the program has even been loaded waits for it too.
+TEST(RemoteSignal, AHangUpInTheFirstMillisecondsEndsCleanly) {
+  for (int delay_us = 0; delay_us <= 6000; delay_us += 250) {
+    RemoteCall call;
+    call.BlockHangUpsAtStart();
+    call.StartOnSocket();
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+    call.Signal(SIGHUP);
+    EXPECT_EQ(call.WaitForExit(), 0) << delay_us << " us\n" << call.ErrorOutput();
+    const std::string drop_file = call.FileText("DOOR.SYS");
+    EXPECT_TRUE(drop_file == door_test::ExampleDoorSys() || drop_file == DoorSysWrittenBack())
+        << delay_us << " us\n"
+        << drop_file;
+  }
+}
+
 }  // namespace
