@@ -120,7 +120,9 @@ void ThreadMain() {
     waits.clear();
     std::optional<MonoTime> deadline;
     CollectWaits(waits, deadline);
-    if (TicksWanted()) {
+    // A condition left in a UART after the interrupts had their turn waits for the watchdog,
+    // which has to run on time for it.
+    if (TicksWanted() || ServiceAwaited()) {
       const MonoTime next = TickTime(machine_thread.tick_start, machine_thread.ticks_run + 1);
       if (!deadline || next < *deadline) deadline = next;
     }

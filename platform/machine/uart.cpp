@@ -390,6 +390,14 @@ bool OutputWaiting() {
   return false;
 }
 
+bool ServiceAwaited() {
+  for (int i = 0; i < uart_count; ++i) {
+    InterruptsOff off;
+    if (!(uarts[i].iir_ & kIirNoInterrupt)) return true;
+  }
+  return false;
+}
+
 void CollectWaits(std::vector<WaitDescriptor>& waits, std::optional<MonoTime>& deadline) {
   for (int i = 0; i < uart_count; ++i) {
     Uart& u = uarts[i];

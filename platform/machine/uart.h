@@ -35,6 +35,10 @@ void FlushLines();
 // Whether bytes the program wrote are still on their way to a line (in a UART's wire or in
 // the line's own buffer).
 bool OutputWaiting();
+// Whether a UART holds an interrupt condition nobody has served (a byte waiting, a modem
+// status change, the transmitter empty): its IRQ may be one the program does not listen on,
+// and then only the tick service's watchdog will come for it.
+bool ServiceAwaited();
 // What the machine thread must wait on, and the earliest time a line asked to be served.
 void CollectWaits(std::vector<WaitDescriptor>& waits, std::optional<MonoTime>& deadline);
 

@@ -213,7 +213,11 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) 
     setenv("LD_PRELOAD", library, 1);
     break;
   }
-  execl(QUIPS_BINARY, QUIPS_BINARY, "DOORCONF.CFG", static_cast<char*>(nullptr));
+  std::vector<char*> arguments = {const_cast<char*>(QUIPS_BINARY),
+                                  const_cast<char*>("DOORCONF.CFG")};
+  for (std::string& keyword : keywords_) arguments.push_back(keyword.data());
+  arguments.push_back(nullptr);
+  execv(QUIPS_BINARY, arguments.data());
   _exit(127);
 }
 

@@ -38,6 +38,8 @@ class RemoteCall {
   // The next start hands the door SIGHUP, SIGTERM and SIGINT blocked, as a board may: a
   // signal sent any time after the start waits for the door to take it.
   void BlockHangUpsAtStart() { block_hang_ups_ = true; }
+  // Keywords the next start puts on the command line after DOORCONF.CFG.
+  void AddKeywords(std::vector<std::string> keywords) { keywords_ = std::move(keywords); }
   // Starts the door with the environment given and no line of this object's.
   void StartWith(const std::vector<std::string>& environment);
 
@@ -74,6 +76,7 @@ class RemoteCall {
   int line_ = -1;      // the caller's end
   int terminal_ = -1;  // the door's side of StartOnCallersTerminal's pty, in the child
   bool block_hang_ups_ = false;
+  std::vector<std::string> keywords_;
   pid_t door_ = -1;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
