@@ -79,8 +79,14 @@ int RateCode(long speed) {
   dos::EndProgram(0);
 }
 
+int KeysWaiting() {
+  int count = 0, status = 0;
+  serial::ComRxCount(Caller.ComPort, count, status);
+  return status == 0 ? count : 0;
+}
+
 void TestCarrier() {
-  if (CarrierPresent() == 0) CarrierLostExit();
+  if (CallerGone()) CarrierLostExit();
   Exit.CarrierLost = 0;
 }
 
@@ -169,13 +175,18 @@ int CarrierPresent() {
   return bits[0] != 0 ? 1 : 0;
 }
 
+// Keys the caller sent before the line dropped are the caller's last words: the door takes
+// them, and answers the last one taken (its echo, the line end after an Enter), before it acts
+// on the lost carrier.
+bool CallerGone() { return !LocalMode() && CarrierPresent() == 0 && KeysWaiting() == 0; }
+
 void ReadRemoteKey(std::string& key) {
   if (LocalMode()) return;
   TestCarrier();
-  int count = 0, status = 0;
-  serial::ComRxCount(Caller.ComPort, count, status);
-  if (count <= 0) return;
+  if (KeysWaiting() <= 0) return;
+  Exit.LastKeyAfterDrop = CarrierPresent() == 0;
   std::string text;
+  int status = 0;
   serial::ComReadString(Caller.ComPort, 1, text, status);
   if (!text.empty()) key = text.substr(0, 1);
 }
@@ -183,14 +194,18 @@ void ReadRemoteKey(std::string& key) {
 void RemoteKeysWaiting(int& count) {
   count = 0;
   if (LocalMode()) return;
-  if (CarrierPresent() == 0) CarrierLostExit();
-  int status = 0;
-  serial::ComRxCount(Caller.ComPort, count, status);
+  if (CallerGone()) CarrierLostExit();
+  count = KeysWaiting();
 }
 
 void SendToCaller(std::string_view text) {
   if (LocalMode()) return;
-  TestCarrier();
+  if (CarrierPresent() == 0) {
+    // Nobody hears it any more; only the answer to the caller's last words keeps the door on.
+    if (KeysWaiting() == 0 && !Exit.LastKeyAfterDrop) CarrierLostExit();
+    return;
+  }
+  Exit.CarrierLost = 0;
   // A text longer than the ring would never find room as a whole: it goes in ring-sized pieces.
   while (!text.empty()) {
     const std::string_view piece = text.substr(0, kTransmitRing);

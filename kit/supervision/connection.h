@@ -9,6 +9,9 @@ namespace kit {
 // The layer between the door and the serial driver, and the door's one way out.
 void OpenCommPort(const std::string& irq_override, const std::string& address_override);
 int CarrierPresent();
+// The carrier is gone and no key the caller sent before it went is left to take: what every
+// carrier test of the door acts on.
+bool CallerGone();
 void ReadRemoteKey(std::string& key);
 void RemoteKeysWaiting(int& count);
 void SendToCaller(std::string_view text);

@@ -10,6 +10,9 @@ struct ExitState {
   int ExitColour2 = 0;
   std::string ExitLine1;
   std::string ExitLine2;
+  // The key taken last was sent before the carrier dropped, and taken after: the door is still
+  // answering the caller's last words.
+  bool LastKeyAfterDrop = false;
 };
 
 extern ExitState Exit;

@@ -64,7 +64,7 @@ void AttributeCode(char code) {
 
 void CheckCarrierAfterText() {
   if (LocalMode()) return;
-  if (!CarrierPresent()) CarrierLostExit();
+  if (CallerGone()) CarrierLostExit();
   Exit.CarrierLost = 0;
 }
 

@@ -221,4 +221,23 @@ TEST(RemoteWrongIrq, AHangUpIsSeenPromptly) {
   EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
 }
 
+// A quip and its Enter sent in one write, and the line dropped at once: what reached the door
+// before the carrier went is the caller's last words, and the quip is stored before the door
+// ends through the carrier loss.
+TEST(RemoteHangUpLastWords, AQuipSentJustBeforeTheHangUpIsStored) {
+  for (int visit = 0; visit < 5; ++visit) {
+    RemoteCall call;
+    call.StartOnSocket();
+    ToTheQuestion(call);
+    call.Type("y");
+    ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+    call.Type("My last words\r");
+    call.HangUp();
+    EXPECT_EQ(call.WaitForExit(), 0);
+    EXPECT_EQ(call.FileText("qv-quips.qps"), "My last words\r\n") << visit;
+    EXPECT_NE(call.FileText("qv-quips.log").find("SAM CALLER"), std::string::npos) << visit;
+    EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack()) << visit;
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kit/supervision/exit_state.h"
 #include "kit/supervision/hang_up.h"
 #include "kit/supervision/line_input.h"
+#include "kit/terminal/output.h"
 #include "platform/dos/hang_up.h"
 #include "platform/host/signals.h"
 #include "platform/machine/io_bus.h"
@@ -186,6 +187,23 @@ TEST_F(RemoteConnectionTest, CarrierLossEndsTheDoorInLocalMode) {
   ASSERT_GT(row, 0);
   EXPECT_EQ(Attr(row, 1), 12);
   EXPECT_EQ(Shown(row + 1), "Bye");  // the farewell still runs
+}
+
+// Keys that came in before the carrier went are taken and answered first; the carrier loss
+// ends the door at the next output of the door's own, or when it wants another key.
+TEST_F(RemoteConnectionTest, TheCallersLastWordsAreTakenBeforeTheCarrierLoss) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  line_.Feed("bye\r");
+  line_.SetStatus({.dcd = false, .cts = true, .dsr = true, .ri = false});
+  machine::StepTicks(3);
+  int max_length = 77;
+  kit::InputLine(">", 0, max_length, 15);
+  EXPECT_EQ(kit::Input.Answer, "bye");
+  EXPECT_EQ(RowShowing("Carrier Dropped..."), 0);
+  EXPECT_EQ(ExitCodeOf([] { kit::PrintText("@X0FStored.", 1); }), 0);
+  EXPECT_EQ(Exit.CarrierLost, 1);
+  EXPECT_GT(RowShowing("Carrier Dropped..."), 0);
 }
 
 TEST_F(RemoteConnectionTest, CarrierLossDuringAPause) {
