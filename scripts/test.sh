@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the unit and whole-door tests, the unit
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# short while over its seed corpus.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, every test again under
+# ThreadSanitizer (the machine thread against the door's), and each fuzz target for a short
+# while over its seed corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,6 +23,13 @@ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQUIPS_SANITIZE=ON \
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE door
+
+echo "== ThreadSanitizer build"
+scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIPS_TSAN=ON \
+  -DCMAKE_CXX_COMPILER=clang++
+echo "== unit and whole-door tests under ThreadSanitizer"
+# A race found in the door's own process ends it with TSan's exit code, which its test sees.
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 echo "== fuzz targets"
 scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIPS_FUZZ=ON \

@@ -35,6 +35,9 @@ FarPtr GetVector(std::uint8_t number) {
 }
 
 void SetVector(std::uint8_t number, FarPtr target) {
+  // An interrupt taken between the two words would jump through half an old vector: the
+  // machine thread reads vectors under the flag, so they are written under it.
+  InterruptsOff off;
   const auto at = static_cast<std::uint16_t>(number * 4);
   PokeWord(0, at, target.offset);
   PokeWord(0, static_cast<std::uint16_t>(at + 2), target.segment);

@@ -57,6 +57,9 @@ void InstallTimerTick() {
 }
 
 std::uint32_t BiosTickCount() {
+  // The timer service writes the two words under the flag, from the machine thread: read them
+  // the same way, as a program does with CLI around the two reads.
+  InterruptsOff off;
   return PeekWord(kBiosSegment, kBdaTickCount) |
          (static_cast<std::uint32_t>(PeekWord(kBiosSegment, kBdaTickCount + 2)) << 16);
 }

@@ -217,7 +217,7 @@ TEST(RemoteWrongIrq, AHangUpIsSeenPromptly) {
   call.StartOnSocket();
   ToTheQuestion(call);
   call.HangUp();
-  EXPECT_EQ(call.WaitForExit(5s), 0);
+  EXPECT_EQ(call.WaitForExit(5s), 0) << call.ErrorOutput();
   EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
 }
 
