@@ -24,6 +24,7 @@ class PacedLine : public machine::Line {
   bool OutputPending() const override { return line_->OutputPending(); }
   std::uint8_t TakeLineErrors() override { return line_->TakeLineErrors(); }
   machine::ModemStatus Status() override { return line_->Status(); }
+  bool CanHoldBack() const override { return line_->CanHoldBack(); }
   void SetModemControl(machine::ModemControl control) override { line_->SetModemControl(control); }
   machine::ModemControl ControlAsFound() override { return line_->ControlAsFound(); }
   void SetFraming(machine::Framing framing) override;

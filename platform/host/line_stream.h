@@ -24,6 +24,8 @@ class StreamLine : public machine::Line {
   void Flush() override;
   bool OutputPending() const override { return !hung_up_ && written_ < pending_.size(); }
   machine::ModemStatus Status() override;
+  // A stream keeps what is not read yet: the sender waits.
+  bool CanHoldBack() const override { return true; }
   int InputDescriptor() const override;
   int OutputDescriptor() const override;
   bool WantsWritable() const override;

@@ -31,6 +31,7 @@ class TelnetLine : public machine::Line {
   bool OutputPending() const override { return socket_->OutputPending(); }
   std::uint8_t TakeLineErrors() override;
   machine::ModemStatus Status() override;
+  bool CanHoldBack() const override { return socket_->CanHoldBack(); }
   void SetModemControl(machine::ModemControl control) override;
   void SetFraming(machine::Framing framing) override;
   int InputDescriptor() const override;

@@ -75,6 +75,12 @@ machine::ModemStatus TtyLine::Status() {
   return status;
 }
 
+bool TtyLine::CanHoldBack() const {
+  if (!modem_lines_) return true;
+  termios modes{};
+  return tcgetattr(descriptor_, &modes) == 0 && (modes.c_cflag & CRTSCTS);
+}
+
 void TtyLine::SetModemControl(machine::ModemControl control) {
   // A pty has no modem lines to drive; the calls fail there, harmlessly.
   const int dtr = TIOCM_DTR, rts = TIOCM_RTS;

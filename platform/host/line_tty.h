@@ -21,6 +21,8 @@ class TtyLine : public StreamLine {
   TtyLine& operator=(const TtyLine&) = delete;
 
   machine::ModemStatus Status() override;
+  // A pty always can; a serial port when the device does RTS/CTS flow control.
+  bool CanHoldBack() const override;
   void SetModemControl(machine::ModemControl control) override;
   machine::ModemControl ControlAsFound() override;
   void SetFraming(machine::Framing framing) override;

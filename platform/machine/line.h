@@ -62,6 +62,12 @@ class Line {
   // BREAK, say, arrives as uart::kLsrBreak.
   virtual std::uint8_t TakeLineErrors() { return 0; }
 
+  // Whether bytes the UART does not take yet can stay with the caller (a socket, a pipe, a pty,
+  // a device with flow control): the UART then takes none while the program holds DTR up and
+  // RTS low. A line that cannot wait gets them in regardless, and the program's ring decides
+  // what is lost.
+  virtual bool CanHoldBack() const { return false; }
+
   // The caller's modem lines as they are now.
   virtual ModemStatus Status() = 0;
   // DTR and RTS as the line was found, as the board's driver left them: the UART's MCR starts

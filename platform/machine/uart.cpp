@@ -77,6 +77,7 @@ struct Uart : IoDevice {
   std::uint32_t source_ = 0;
   bool irq_up_ = false;  // the level last driven onto the IRQ line
   Line* line_ = nullptr;
+  bool holds_back_ = false;  // the line's CanHoldBack
 
   // The one place that decides IIR and the interrupt line, in the 8250's priority order. Both
   // follow the registers after every access, so an access that changed none of them (a status
@@ -97,8 +98,12 @@ struct Uart : IoDevice {
     irq_up_ = up;
   }
 
+  // A program that has the line up (DTR) and RTS low asks to be sent nothing for now: a line
+  // that can wait keeps its bytes on the wire, and in the line.
+  bool ReceiverOpen() const { return !holds_back_ || (mcr_ & kMcrRts) || !(mcr_ & kMcrDtr); }
+
   void LoadReceiver() {
-    if (!(lsr_ & kLsrDataReady) && !from_line_.Empty()) {
+    if (!(lsr_ & kLsrDataReady) && !from_line_.Empty() && ReceiverOpen()) {
       const bool was_full = from_line_.Full();
       rbr_ = from_line_.Pop();
       lsr_ |= kLsrDataReady;
@@ -217,6 +222,7 @@ struct Uart : IoDevice {
       case kMcr:
         mcr_ = value & kMcrMask;
         NoteLineSettings();
+        LoadReceiver();  // RTS up again lets a held byte in
         break;
       case kLsr:
       case kMsr:
@@ -339,6 +345,7 @@ bool AttachLine(std::uint16_t base, int irq, Line* line) {
     u.irq_ = irq;
     u.source_ = 1u << (uart_count + 1);
     u.line_ = line;
+    u.holds_back_ = line->CanHoldBack();
     u.line_status_ = line->Status();
     u.control_sent_ = line->ControlAsFound();
     u.mcr_ = static_cast<std::uint8_t>((u.control_sent_.dtr ? kMcrDtr : 0) |

@@ -69,7 +69,11 @@ class ScriptLine : public machine::Line {
     return controls_;
   }
 
+  // Whether the far side waits when the UART holds it back; set before attaching the line.
+  bool can_hold_back = false;
+
   // The machine's side.
+  bool CanHoldBack() const override { return can_hold_back; }
   std::size_t Receive(std::span<std::uint8_t> into) override {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
