@@ -120,6 +120,7 @@ void EmptyRings(PortBlock& b) {
   machine::InterruptsOff off;
   b.rx.Place(b.rx.start, b.rx.size);
   b.tx.Place(b.tx.start, b.tx.size);
+  b.rx_held = 0;  // MCR was just written with RTS up
   machine::In(b.base);
 }
 

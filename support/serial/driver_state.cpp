@@ -16,7 +16,7 @@ void ResetBlock(PortBlock& b) {
   b.parity = b.data_bits = b.stop_bits = 0;
   b.saved_dll = b.saved_dlm = b.saved_ier = b.saved_lcr = b.saved_mcr = 0;
   b.set_up = false;
-  b.open = b.suspended = b.cts_flow = b.tx_hold = b.xon_xoff = b.stopped = 0;
+  b.open = b.suspended = b.cts_flow = b.tx_hold = b.xon_xoff = b.stopped = b.rx_held = 0;
   b.xon_char = kXon;
   b.xoff_char = kXoff;
   b.xoff_timer = 0;

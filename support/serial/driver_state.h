@@ -78,6 +78,7 @@ struct PortBlock {
   std::atomic<std::uint8_t> xon_xoff{0};
   std::uint8_t xon_char = kXon, xoff_char = kXoff;
   std::atomic<std::uint8_t> stopped{0};
+  std::atomic<std::uint8_t> rx_held{0};  // RTS dropped: the receive ring was nearly full
   std::uint16_t xoff_timer = 0, xoff_timeout = kXoffTimeout;
 
   std::uint16_t pacing_ticks = 0, pacing_value = 0, pacing_countdown = 0;

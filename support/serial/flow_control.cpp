@@ -1,6 +1,7 @@
 #include "support/serial/driver_state.h"
 #include "support/serial/port_service.h"
 #include "support/serial/port_table.h"
+#include "support/serial/receive_flow.h"
 #include "support/serial/serial_driver.h"
 
 // Hardware (CTS) and software (XON/XOFF) flow control, the transmit hold and pacing: settings
@@ -28,7 +29,10 @@ void ComCtsFlowOn(int port, int& status) {
 }
 
 void ComCtsFlowOff(int port, int& status) {
-  Set(port, status, [](PortBlock& b) { b.cts_flow = 0; });
+  Set(port, status, [](PortBlock& b) {
+    b.cts_flow = 0;
+    ReleaseReceiverWhenRoom(b);  // RTS holds nobody back without flow control
+  });
 }
 
 void ComTxHoldOn(int port, int& status) {

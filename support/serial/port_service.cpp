@@ -7,6 +7,7 @@
 #include "platform/machine/uart_registers.h"
 #include "support/serial/irq_lines.h"
 #include "support/serial/port_table.h"
+#include "support/serial/receive_flow.h"
 
 namespace serial {
 
@@ -48,6 +49,7 @@ void Store(PortBlock& b, std::uint8_t byte) {
   b.space[rx.write] = byte;
   rx.write = rx.Next(rx.write);
   rx.count.fetch_add(1);
+  HoldReceiverWhenFull(b);
 }
 
 void Receive(PortBlock& b, std::uint8_t lsr) {

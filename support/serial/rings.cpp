@@ -4,6 +4,7 @@
 #include "support/serial/driver_state.h"
 #include "support/serial/port_service.h"
 #include "support/serial/port_table.h"
+#include "support/serial/receive_flow.h"
 #include "support/serial/serial_driver.h"
 
 // The main side of the rings: it takes received bytes and adds bytes to send, one at a time,
@@ -17,6 +18,7 @@ std::uint8_t TakeReceived(PortBlock& b) {
   const std::uint8_t byte = b.space[rx.read];
   rx.read = rx.Next(rx.read);
   rx.count.fetch_sub(1);
+  ReleaseReceiverWhenRoom(b);
   return byte;
 }
 
@@ -121,6 +123,7 @@ void ComFlushRx(int port, int& status) {
   if (status != kOk) return;
   machine::InterruptsOff off;  // both positions move: the service side must wait
   b->rx.Place(b->rx.start, b->rx.size);
+  ReleaseReceiverWhenRoom(*b);
 }
 
 void ComFlushTx(int port, int& status) {
@@ -152,6 +155,7 @@ void ComSplitBuffers(int port, int receive_size, int& status) {
   b->rx.Place(0, static_cast<std::uint16_t>(receive_size));
   b->tx.Place(static_cast<std::uint16_t>(receive_size),
               static_cast<std::uint16_t>(kRingSpace - receive_size));
+  ReleaseReceiverWhenRoom(*b);
   UpdateTickDemand();
 }
 

@@ -96,4 +96,21 @@ TEST(RemoteVisit, ASlowCallerGetsEveryQuipOfALongList) {
   EXPECT_EQ(call.WaitForExit(), 0);
 }
 
+// A paste far longer than the receive ring, with its Enter at the end: the socket holds what
+// the door cannot take yet, so nothing is lost, the Enter included, and the quip is the first
+// 77 keys.
+TEST(RemoteVisit, APasteLongerThanTheRingKeepsItsEnter) {
+  RemoteCall call;
+  call.StartOnSocket();
+  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  call.Type("y");
+  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  std::string paste;
+  for (int i = 0; i < 10000; ++i) paste += static_cast<char>('a' + i % 26);
+  call.Type(paste + "\r");
+  ASSERT_TRUE(call.WaitFor("Your Quip has been added!", std::chrono::seconds(30))) << call.Screen();
+  EXPECT_EQ(call.WaitForExit(), 0);
+  EXPECT_EQ(call.FileText("qv-quips.qps"), paste.substr(0, 77) + "\r\n");
+}
+
 }  // namespace
