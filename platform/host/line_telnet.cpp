@@ -22,8 +22,11 @@ constexpr telnet_telopt_t kOptions[] = {
 
 }  // namespace
 
-TelnetLine::TelnetLine(std::unique_ptr<machine::Line> socket)
-    : socket_(std::move(socket)), telnet_(telnet_init(kOptions, OnEvent, 0, this)) {}
+TelnetLine::TelnetLine(std::unique_ptr<machine::Line> socket, Clock clock)
+    : socket_(std::move(socket)),
+      clock_(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); }),
+      telnet_(telnet_init(kOptions, OnEvent, 0, this)),
+      last_taken_(clock_()) {}
 
 TelnetLine::~TelnetLine() { telnet_free(telnet_); }
 
@@ -78,6 +81,7 @@ void TelnetLine::StartIfConnected() {
 }
 
 void TelnetLine::PushOut() {
+  const std::size_t before = Backlog();
   while (output_sent_ < output_.size()) {
     const std::span<const std::uint8_t> waiting(output_.data() + output_sent_,
                                                 output_.size() - output_sent_);
@@ -89,6 +93,11 @@ void TelnetLine::PushOut() {
     output_.clear();
     output_sent_ = 0;
   }
+  if (before == 0 || Backlog() < before) last_taken_ = clock_();
+}
+
+bool TelnetLine::Stalled() const {
+  return stalled_ || (Backlog() > 0 && clock_() - last_taken_ >= kStallTime);
 }
 
 std::size_t TelnetLine::Receive(std::span<std::uint8_t> into) {
@@ -96,15 +105,20 @@ std::size_t TelnetLine::Receive(std::span<std::uint8_t> into) {
   std::size_t n = 0;
   while (n < into.size()) {
     if (input_read_ == input_.size()) {
-      if (compressed_) break;  // what came before it still reaches the door
+      if (compressed_ || stalled_) break;  // what came before it still reaches the door
       input_.clear();
       input_read_ = 0;
+      // Answers the socket has not taken hold the caller's further input back.
+      PushOut();
+      if (Backlog() >= kOutputLimit) break;
       // Never more from the socket than fits: the protocol only ever shrinks it.
       std::array<std::uint8_t, 4096> raw;
       const std::size_t got =
           socket_->Receive(std::span(raw).first(std::min(raw.size(), into.size() - n)));
       if (got == 0) break;
-      telnet_recv(telnet_, reinterpret_cast<const char*>(raw.data()), got);
+      passed_.clear();
+      subnegotiations_.Pass(std::span(raw).first(got), passed_);
+      telnet_recv(telnet_, reinterpret_cast<const char*>(passed_.data()), passed_.size());
       continue;
     }
     const std::size_t take = std::min(into.size() - n, input_.size() - input_read_);
@@ -142,7 +156,9 @@ std::uint8_t TelnetLine::TakeLineErrors() {
 
 machine::ModemStatus TelnetLine::Status() {
   StartIfConnected();
-  if (compressed_) return {};
+  PushOut();
+  stalled_ = Stalled();
+  if (compressed_ || stalled_) return {};
   return socket_->Status();
 }
 
@@ -150,11 +166,21 @@ void TelnetLine::SetModemControl(machine::ModemControl control) {
   socket_->SetModemControl(control);
 }
 void TelnetLine::SetFraming(machine::Framing framing) { socket_->SetFraming(framing); }
-int TelnetLine::InputDescriptor() const { return compressed_ ? -1 : socket_->InputDescriptor(); }
+int TelnetLine::InputDescriptor() const {
+  // Input waits while answers do; the writable socket wakes the machine for them instead.
+  if (compressed_ || stalled_ || Backlog() >= kOutputLimit) return -1;
+  return socket_->InputDescriptor();
+}
 int TelnetLine::OutputDescriptor() const { return socket_->OutputDescriptor(); }
 bool TelnetLine::WantsWritable() const {
   return output_sent_ < output_.size() || socket_->WantsWritable();
 }
-std::optional<machine::MonoTime> TelnetLine::Deadline() const { return socket_->Deadline(); }
+std::optional<machine::MonoTime> TelnetLine::Deadline() const {
+  std::optional<machine::MonoTime> at = socket_->Deadline();
+  // The moment a caller who takes nothing counts as gone.
+  if (Backlog() > 0 && !stalled_ && (!at || last_taken_ + kStallTime < *at))
+    at = last_taken_ + kStallTime;
+  return at;
+}
 
 }  // namespace host

@@ -259,6 +259,30 @@ void RemoteCall::Type(std::string_view bytes) {
   }
 }
 
+std::size_t RemoteCall::FloodWithoutReading(std::string_view request, std::size_t most,
+                                            std::chrono::milliseconds quiet) {
+  std::string flood;
+  while (flood.size() < 65536) flood += request;
+  std::size_t sent = 0;
+  auto last_taken = std::chrono::steady_clock::now();
+  while (sent < most && std::chrono::steady_clock::now() - last_taken < quiet) {
+    pollfd p{line_, POLLOUT, 0};
+    if (poll(&p, 1, 10) <= 0) continue;
+    const ssize_t n = write(line_, flood.data(), std::min(flood.size(), most - sent));
+    if (n <= 0) continue;
+    sent += static_cast<std::size_t>(n);
+    last_taken = std::chrono::steady_clock::now();
+  }
+  return sent;
+}
+
+long RemoteCall::ResidentKb() const {
+  std::ifstream in("/proc/" + std::to_string(door_) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  return 0;
+}
+
 void RemoteCall::HangUp() {
   close(line_);
   line_ = -1;

@@ -48,6 +48,13 @@ class RemoteCall {
   // Reads whatever has arrived by now without waiting.
   void ReadArrived();
   void Type(std::string_view bytes);
+  // Sends `request` over and over, as fast as the line takes it, reading nothing of what the
+  // door answers, until `most` bytes are sent or the line has taken nothing for `quiet`.
+  // Returns how many it took.
+  std::size_t FloodWithoutReading(std::string_view request, std::size_t most,
+                                  std::chrono::milliseconds quiet);
+  // The door's resident memory, in kB (0 when it cannot be read).
+  long ResidentKb() const;
   // The caller drops the line: the socket closes.
   void HangUp();
   // Everything the door sent so far, as bytes.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,8 @@ namespace {
 
 using door_test::DoorSysWrittenBack;
 using door_test::RemoteCall;
+
+using namespace std::chrono_literals;
 
 const char kPrompt[] = "Do you want to add a line? [N]:";
 
@@ -111,6 +114,23 @@ TEST(RemoteVisit, APasteLongerThanTheRingKeepsItsEnter) {
   ASSERT_TRUE(call.WaitFor("Your Quip has been added!", std::chrono::seconds(30))) << call.Screen();
   EXPECT_EQ(call.WaitForExit(), 0);
   EXPECT_EQ(call.FileText("qv-quips.qps"), paste.substr(0, 77) + "\r\n");
+}
+
+// A telnet caller who floods the door with requests and reads none of the answers: the door
+// stops reading while its answers wait, so its memory stays where it was.
+TEST(RemoteVisit, ANegotiationFloodDoesNotGrowTheDoor) {
+  RemoteCall call;
+  call.StartOnSocket(",telnet");
+  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  const long before = call.ResidentKb();
+  ASSERT_GT(before, 0);
+  // DO option 99, which the door refuses each time.
+  const std::size_t taken = call.FloodWithoutReading("\xFF\xFD\x63", 64u << 20, 2s);
+  const long after = call.ResidentKb();
+  std::printf("flood: %zu bytes taken, resident %ld kB before, %ld kB after\n", taken, before,
+              after);
+  EXPECT_LT(taken, 16u << 20);
+  EXPECT_LT(after - before, 16 * 1024);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/host/line_telnet.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,7 +31,8 @@ class TelnetOverSocket : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
     std::string error;
-    line_ = std::make_unique<TelnetLine>(OpenDescriptorLine(fds_[0], error));
+    line_ =
+        std::make_unique<TelnetLine>(OpenDescriptorLine(fds_[0], error), [this] { return now_; });
     machine::PowerOn();
     ASSERT_TRUE(machine::AttachComLine(1, line_.get()));
   }
@@ -45,7 +48,34 @@ class TelnetOverSocket : public ::testing::Test {
     return UartReceive();
   }
 
+  // The caller sends requests as fast as the socket takes them and reads none of the answers,
+  // until the socket has taken nothing for a while. Returns how much it took.
+  std::size_t FloodWithoutReading(const std::string& request) {
+    std::string flood;
+    while (flood.size() < 65536) flood += request;
+    fcntl(fds_[1], F_SETFL, fcntl(fds_[1], F_GETFL) | O_NONBLOCK);
+    std::size_t sent = 0;
+    for (int idle = 0; idle < 20 && sent < (64u << 20);) {
+      const ssize_t n = write(fds_[1], flood.data(), flood.size());
+      machine::Step();
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        idle = 0;
+      } else {
+        ++idle;
+      }
+    }
+    return sent;
+  }
+  // Bytes the door's end of the socket has not read.
+  int UnreadByTheDoor() const {
+    int n = -1;
+    ioctl(fds_[0], FIONREAD, &n);
+    return n;
+  }
+
   int fds_[2] = {-1, -1};
+  machine::MonoTime now_ = std::chrono::steady_clock::now();
   std::unique_ptr<TelnetLine> line_;
 };
 
@@ -100,6 +130,43 @@ TEST_F(TelnetOverSocket, CarrierDropsWhenTheCallerLeaves) {
 TEST_F(TelnetOverSocket, ACallerWhoCompressesUnaskedLosesTheLine) {
   // IAC SB COMPRESS2 IAC SE: what follows would be inflated, though nobody agreed to it.
   EXPECT_EQ(Typed("ok\xFF\xFA\x56\xFF\xF0more"), "ok");
+  EXPECT_EQ(UartModemStatus() & uart::kMsrDcd, 0);
+  EXPECT_EQ(line_->InputDescriptor(), -1);
+}
+
+TEST_F(TelnetOverSocket, AnOverlongSubnegotiationNeverBecomesKeys) {
+  const std::string payload(20000, 'A');
+  EXPECT_EQ(Typed("ok\xFF\xFA\x18" + payload + "\xFF\xF0then"), "okthen");
+  // Within the limit, IAC IAC inside, and a command that ends one early.
+  EXPECT_EQ(Typed("\xFF\xFA\x18\x00vt100\xFF\xFFx\xFF\xF0"s + "a"), "a");
+  EXPECT_EQ(Typed("\xFF\xFA\x18" + std::string(1500, 'B') + "\xFF\xF3" + "b"), "b");
+  EXPECT_NE(UartModemStatus() & uart::kMsrDcd, 0);
+}
+
+TEST_F(TelnetOverSocket, AFloodOfRequestsIsNotAnsweredWithoutEnd) {
+  machine::Step();
+  ReadAvailable(fds_[1]);
+  // DO option 99, refused each time with WONT 99, to a caller who reads none of the refusals.
+  const std::size_t taken = FloodWithoutReading("\xFF\xFD\x63");
+  EXPECT_LT(taken, 16u << 20) << "the door stopped reading";
+  const int unread = UnreadByTheDoor();
+  EXPECT_GT(unread, 0);
+  for (int i = 0; i < 10; ++i) machine::Step();
+  EXPECT_EQ(UnreadByTheDoor(), unread);
+  EXPECT_NE(UartModemStatus() & uart::kMsrDcd, 0);
+  // Once the caller takes the answers, the door reads on.
+  ReadAvailable(fds_[1], 50);
+  for (int i = 0; i < 10; ++i) machine::Step();
+  EXPECT_LT(UnreadByTheDoor(), unread);
+}
+
+TEST_F(TelnetOverSocket, ACallerWhoTakesNoAnswerForAMinuteIsGone) {
+  machine::Step();
+  ReadAvailable(fds_[1]);
+  FloodWithoutReading("\xFF\xFD\x63");
+  now_ += TelnetLine::kStallTime - std::chrono::seconds(1);
+  EXPECT_NE(UartModemStatus() & uart::kMsrDcd, 0);
+  now_ += std::chrono::seconds(1);
   EXPECT_EQ(UartModemStatus() & uart::kMsrDcd, 0);
   EXPECT_EQ(line_->InputDescriptor(), -1);
 }
