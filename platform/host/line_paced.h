@@ -27,6 +27,7 @@ class PacedLine : public machine::Line {
   bool CanHoldBack() const override { return line_->CanHoldBack(); }
   void SetModemControl(machine::ModemControl control) override { line_->SetModemControl(control); }
   machine::ModemControl ControlAsFound() override { return line_->ControlAsFound(); }
+  machine::Framing FramingAsFound() override { return line_->FramingAsFound(); }
   void SetFraming(machine::Framing framing) override;
   int InputDescriptor() const override { return line_->InputDescriptor(); }
   // While the pace holds bytes back the Deadline wakes the machine; waiting on a writable

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/host/line_socket.h"
+#include "platform/machine/uart_registers.h"
 
 namespace host {
 
@@ -76,10 +77,12 @@ machine::ModemStatus TtyLine::Status() {
 }
 
 bool TtyLine::CanHoldBack() const {
-  if (!modem_lines_) return true;
-  termios modes{};
-  return tcgetattr(descriptor_, &modes) == 0 && (modes.c_cflag & CRTSCTS);
+  // The door drives RTS itself (CRTSCTS is off while it has the device); a board that used
+  // hardware flow control on the line has a modem that waits for it.
+  return !modem_lines_ || (found_.c_cflag & CRTSCTS);
 }
+
+machine::Framing TtyLine::FramingAsFound() { return FramingOf(found_); }
 
 void TtyLine::SetModemControl(machine::ModemControl control) {
   // A pty has no modem lines to drive; the calls fail there, harmlessly.
@@ -92,6 +95,25 @@ machine::ModemControl TtyLine::ControlAsFound() {
   int bits = 0;
   if (!modem_lines_ || ioctl(descriptor_, TIOCMGET, &bits) != 0) return {};
   return {.dtr = (bits & TIOCM_DTR) != 0, .rts = (bits & TIOCM_RTS) != 0};
+}
+
+machine::Framing FramingOf(const termios& modes) {
+  machine::Framing framing;
+  const speed_t speed = cfgetospeed(&modes);
+  for (const SpeedEntry& e : kSpeeds)
+    if (e.speed == speed) framing.divisor = static_cast<std::uint16_t>(uart::kBaseRate / e.rate);
+  constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+  std::uint8_t lcr = 0;
+  for (std::uint8_t i = 0; i < 4; ++i)
+    if ((modes.c_cflag & CSIZE) == kSizes[i]) lcr = i;
+  if (modes.c_cflag & CSTOPB) lcr |= uart::kLcrTwoStopBits;
+  if (modes.c_cflag & PARENB) {
+    lcr |= uart::kLcrParityEnable;
+    if (!(modes.c_cflag & PARODD)) lcr |= uart::kLcrEvenParity;
+    if (modes.c_cflag & CMSPAR) lcr |= uart::kLcrStickParity;
+  }
+  framing.lcr = lcr;
+  return framing;
 }
 
 void ApplyFraming(machine::Framing framing, termios& modes) {

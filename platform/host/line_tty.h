@@ -25,6 +25,7 @@ class TtyLine : public StreamLine {
   bool CanHoldBack() const override;
   void SetModemControl(machine::ModemControl control) override;
   machine::ModemControl ControlAsFound() override;
+  machine::Framing FramingAsFound() override;
   void SetFraming(machine::Framing framing) override;
   std::optional<machine::MonoTime> Deadline() const override;
 
@@ -41,6 +42,10 @@ std::unique_ptr<TtyLine> OpenTtyLine(const std::string& path, std::string& error
 // The divisor's rate and the line control's word length, parity and stop bits, put into
 // termios modes.
 void ApplyFraming(machine::Framing framing, termios& modes);
+
+// Termios modes as a divisor and line control: the rate (0 for one the UART cannot be set to),
+// word length, parity and stop bits.
+machine::Framing FramingOf(const termios& modes);
 
 // The standard speed nearest to a rate, as a termios speed value.
 speed_t NearestSpeed(unsigned bits_per_second);

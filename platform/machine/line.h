@@ -73,7 +73,12 @@ class Line {
   // DTR and RTS as the line was found, as the board's driver left them: the UART's MCR starts
   // from them, so putting MCR back at the end hands the line over unchanged.
   virtual ModemControl ControlAsFound() { return {}; }
-  // The program changed DTR/RTS, or the divisor latch and LCR. Called once per change.
+  // The rate and framing the line had when it was found, as a divisor and LCR: the UART's
+  // latch and LCR start from them, so the registers a driver saves and puts back at the end are
+  // the line's own. {}: nothing to go by (the registers start at zero).
+  virtual Framing FramingAsFound() { return {}; }
+  // The program changed DTR/RTS, or the divisor latch and LCR (told once the program has
+  // finished with the latch, DLAB off). Called once per change.
   virtual void SetModemControl(ModemControl) {}
   virtual void SetFraming(Framing) {}
 

@@ -258,9 +258,11 @@ struct Uart : IoDevice {
       control = CurrentControl();
       framing = CurrentFraming();
       new_control = control != control_sent_;
-      new_framing = framing != framing_sent_;
+      // While DLAB is set the program is half way through the latch: a rate and framing it
+      // never asked for, so the line hears of the registers only once DLAB is off.
+      new_framing = framing != framing_sent_ && !(lcr_ & kLcrDlab);
       control_sent_ = control;
-      framing_sent_ = framing;
+      if (new_framing) framing_sent_ = framing;
       to_line_.WaitingRuns(waiting);
       from_line_.RoomRuns(room);
     }
@@ -350,6 +352,10 @@ bool AttachLine(std::uint16_t base, int irq, Line* line) {
     u.control_sent_ = line->ControlAsFound();
     u.mcr_ = static_cast<std::uint8_t>((u.control_sent_.dtr ? kMcrDtr : 0) |
                                        (u.control_sent_.rts ? kMcrRts : 0));
+    const Framing found = line->FramingAsFound();
+    u.dll_ = static_cast<std::uint8_t>(found.divisor & 0xFF);
+    u.dlm_ = static_cast<std::uint8_t>(found.divisor >> 8);
+    u.lcr_ = found.lcr & ~kLcrDlab;
     u.msr_ = u.StatusBits();
   }
   ++uart_count;

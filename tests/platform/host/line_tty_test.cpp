@@ -5,6 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/machine/machine.h"
 #include "platform/machine/uart.h"
 #include "tests/platform/host/line_test_support.h"
@@ -119,6 +122,94 @@ TEST_F(PtyLine, AFullPtyShowsCtsLow) {
   // The terminal program reads: room again.
   for (int i = 0; i < 400 && !(UartModemStatus() & uart::kMsrCts); ++i) ReadAvailable(master_, 20);
   EXPECT_NE(UartModemStatus() & uart::kMsrCts, 0);
+}
+
+TEST(TtyFraming, ModesAsFoundReadAsDivisorAndLineControl) {
+  struct Case {
+    speed_t speed;
+    tcflag_t cflag;
+    std::uint16_t divisor;
+    std::uint8_t lcr;
+  };
+  const Case cases[] = {
+      {B2400, CS8, 48, 0x03},
+      {B38400, CS7 | PARENB, 3, 0x1A},
+      {B9600, CS7 | PARENB | PARODD, 12, 0x0A},
+      {B115200, CS8 | CSTOPB, 1, 0x07},
+      {B57600, CS8 | PARENB | PARODD | CMSPAR, 2, 0x2B},
+      {B300, CS5, 384, 0x00},
+      {B230400, CS8, 0, 0x03},  // beyond the UART: the speed is left alone
+      {B0, CS8, 0, 0x03},
+  };
+  for (const Case& c : cases) {
+    termios t{};
+    cfsetspeed(&t, c.speed);
+    t.c_cflag |= c.cflag | CLOCAL | CREAD;
+    const machine::Framing f = FramingOf(t);
+    EXPECT_EQ(f.divisor, c.divisor) << c.lcr;
+    EXPECT_EQ(f.lcr, c.lcr) << c.divisor;
+  }
+}
+
+// A pty found at 9600 with two stop bits, for a door that runs it at 2400: from the moment the
+// line is attached, through the door's programming and the driver's putting back of what it
+// saved, to the line's release, the device shows one of the two framings and nothing else.
+TEST(TtyLine, OpeningAndClosingShowNoFramingOfTheirOwn) {
+  int master = -1, slave = -1;
+  char name[128] = "";
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  termios found{};
+  tcgetattr(slave, &found);
+  cfsetspeed(&found, B9600);
+  found.c_cflag |= CSTOPB;
+  tcsetattr(slave, TCSANOW, &found);
+  const auto shown = [&] {
+    termios t{};
+    tcgetattr(slave, &t);
+    return std::pair{cfgetospeed(&t), (t.c_cflag & CSTOPB) != 0};
+  };
+  const std::pair<speed_t, bool> as_found{B9600, true}, the_doors{B2400, true};
+  std::string wrong;
+  const auto write = [&](std::uint16_t offset, std::uint8_t value) {
+    machine::Out(static_cast<std::uint16_t>(kCom1 + offset), value);
+    machine::Step();
+    const auto now = shown();
+    if (now != as_found && now != the_doors)
+      wrong += std::to_string(offset) + "=" + std::to_string(value) + " ";
+  };
+  {
+    std::string error;
+    auto line = OpenTtyLine(name, error);
+    ASSERT_TRUE(line) << error;
+    machine::PowerOn();
+    ASSERT_TRUE(machine::AttachComLine(1, line.get()));
+    machine::Step();
+    EXPECT_EQ(shown(), as_found);
+    // What a driver saves at open is the line's own setting.
+    machine::Out(kCom1 + uart::kLcr, uart::kLcrDlab | 0x07);
+    EXPECT_EQ(machine::In(kCom1 + uart::kDll), 12);
+    EXPECT_EQ(machine::In(kCom1 + uart::kDlm), 0);
+    machine::Out(kCom1 + uart::kLcr, 0x07);
+    machine::Step();
+    // The door's 2400 8N2, register by register, then the saved 9600 8N2 put back.
+    for (const auto& [offset, value] : {std::pair{uart::kLcr, uart::kLcrDlab},
+                                        {uart::kDll, 48},
+                                        {uart::kDlm, 0},
+                                        {uart::kLcr, 0x07}})
+      write(offset, static_cast<std::uint8_t>(value));
+    EXPECT_EQ(shown(), the_doors);
+    for (const auto& [offset, value] : {std::pair{uart::kLcr, uart::kLcrDlab},
+                                        {uart::kDll, 12},
+                                        {uart::kDlm, 0},
+                                        {uart::kLcr, 0x07}})
+      write(offset, static_cast<std::uint8_t>(value));
+    EXPECT_EQ(shown(), as_found);
+    machine::PowerOn();
+  }
+  EXPECT_EQ(shown(), as_found);
+  EXPECT_EQ(wrong, "");
+  close(master);
+  close(slave);
 }
 
 TEST(TtyLine, TheTerminalIsLeftAsItWasFound) {
