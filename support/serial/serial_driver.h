@@ -11,6 +11,8 @@ namespace serial {
 // Every operation takes the port number (1-16) first and reports 0 or a negative code last.
 void ComOpen(int port, int rate_code, int parity, int stop_bits, int data_bits, int& status);
 void ComSetPortConfig(int port, int base_address, int irq, int& status);
+// Hardware flow control: output waits for CTS, and RTS drops while the receive ring is nearly
+// full (receive_flow.h).
 void ComCtsFlowOn(int port, int& status);
 void ComCtsFlowOff(int port, int& status);
 void ComClose(int port, int& status);
