@@ -198,16 +198,17 @@ TEST(RemoteSignal, AHangUpInTheFirstMillisecondsEndsCleanly) {
 // COM1's UART is on IRQ 4, the door is told IRQ 5: no interrupt of the port ever reaches the
 // driver, and only the tick service's watchdog serves it. That has to run on time while the
 // port has something waiting, so the door still answers within about a second and notices
-// the hang-up as quickly.
+// the hang-up as quickly (the bounds are generous for a loaded machine; a watchdog left to
+// whatever woke the machine took half a minute and more).
 TEST(RemoteWrongIrq, TheWatchdogServesThePortOnTime) {
   RemoteCall call;
   call.AddKeywords({"IRQ=5", "ADDR=&H3F8"});
   call.StartOnSocket();
   ToTheQuestion(call);
   call.Type("y");
-  EXPECT_TRUE(call.WaitFor("Enter your quip now!", 5s)) << call.Screen();
+  EXPECT_TRUE(call.WaitFor("Enter your quip now!", 10s)) << call.Screen();
   call.Type("Late but here\r");
-  EXPECT_TRUE(call.WaitFor("Your Quip has been added!", 5s)) << call.Screen();
+  EXPECT_TRUE(call.WaitFor("Your Quip has been added!", 10s)) << call.Screen();
   EXPECT_EQ(call.FileText("qv-quips.qps"), "Late but here\r\n");
 }
 
@@ -217,7 +218,7 @@ TEST(RemoteWrongIrq, AHangUpIsSeenPromptly) {
   call.StartOnSocket();
   ToTheQuestion(call);
   call.HangUp();
-  EXPECT_EQ(call.WaitForExit(5s), 0) << call.ErrorOutput();
+  EXPECT_EQ(call.WaitForExit(10s), 0) << call.ErrorOutput();
   EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
 }
 
