@@ -170,12 +170,18 @@ TEST(TtyLine, OpeningAndClosingShowNoFramingOfTheirOwn) {
   };
   const std::pair<speed_t, bool> as_found{B9600, true}, the_doors{B2400, true};
   std::string wrong;
-  const auto write = [&](std::uint16_t offset, std::uint8_t value) {
-    machine::Out(static_cast<std::uint16_t>(kCom1 + offset), value);
-    machine::Step();
-    const auto now = shown();
-    if (now != as_found && now != the_doors)
-      wrong += std::to_string(offset) + "=" + std::to_string(value) + " ";
+  // 8N2 at a divisor, register by register as a driver writes them, looked at after each.
+  const auto program = [&](std::uint8_t divisor) {
+    for (const auto& [offset, value] : {std::pair{uart::kLcr, uart::kLcrDlab},
+                                        {uart::kDll, divisor},
+                                        {uart::kDlm, 0},
+                                        {uart::kLcr, 0x07}}) {
+      machine::Out(static_cast<std::uint16_t>(kCom1 + offset), static_cast<std::uint8_t>(value));
+      machine::Step();
+      const auto now = shown();
+      if (now != as_found && now != the_doors)
+        wrong += std::to_string(offset) + "=" + std::to_string(value) + " ";
+    }
   };
   {
     std::string error;
@@ -191,18 +197,10 @@ TEST(TtyLine, OpeningAndClosingShowNoFramingOfTheirOwn) {
     EXPECT_EQ(machine::In(kCom1 + uart::kDlm), 0);
     machine::Out(kCom1 + uart::kLcr, 0x07);
     machine::Step();
-    // The door's 2400 8N2, register by register, then the saved 9600 8N2 put back.
-    for (const auto& [offset, value] : {std::pair{uart::kLcr, uart::kLcrDlab},
-                                        {uart::kDll, 48},
-                                        {uart::kDlm, 0},
-                                        {uart::kLcr, 0x07}})
-      write(offset, static_cast<std::uint8_t>(value));
+    // The door's 2400 8N2, then the saved 9600 8N2 put back.
+    program(48);
     EXPECT_EQ(shown(), the_doors);
-    for (const auto& [offset, value] : {std::pair{uart::kLcr, uart::kLcrDlab},
-                                        {uart::kDll, 12},
-                                        {uart::kDlm, 0},
-                                        {uart::kLcr, 0x07}})
-      write(offset, static_cast<std::uint8_t>(value));
+    program(12);
     EXPECT_EQ(shown(), as_found);
     machine::PowerOn();
   }
