@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -90,6 +92,133 @@ DosError HostFileError(int error, const std::string& path) {
   }
 }
 
+namespace {
+
+// The file a host path finally stands for: symbolic links followed, a relative one from the
+// folder the link is in. False for a chain too long to be anything but a loop.
+bool FollowLinks(std::string path, std::string& target) {
+  constexpr int kMaxLinks = 40;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = path;
+      return true;
+    }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+    if (length <= 0) return false;
+    link.resize(static_cast<std::size_t>(length));
+    path = link.front() == '/' ? link : Join(ParentOf(path), link);
+  }
+  return false;
+}
+
+bool ReadAll(int fd, std::string& bytes, std::size_t max_bytes) {
+  char chunk[65536];
+  while (bytes.size() < max_bytes) {
+    const std::size_t want = std::min(sizeof chunk, max_bytes - bytes.size());
+    const ssize_t got = read(fd, chunk, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+bool WriteAllAt(int fd, std::string_view bytes) {
+  off_t at = 0;
+  while (!bytes.empty()) {
+    const ssize_t written = pwrite(fd, bytes.data(), bytes.size(), at);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    at += written;
+  }
+  return true;
+}
+
+// The new content over the old, in the file itself. The room it needs is taken before a byte
+// of the old content changes, and a write that fails on the way puts the old content back, so
+// a failure leaves the file as it was.
+DosError RewriteInPlace(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return HostFileError(errno, path);
+  struct stat st {};
+  std::string old;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return DosError::kAccessDenied;
+  }
+  if (!ReadAll(fd, old, static_cast<std::size_t>(st.st_size))) {
+    close(fd);
+    return DosError::kIo;
+  }
+  const auto old_size = static_cast<off_t>(old.size());
+  const auto new_size = static_cast<off_t>(bytes.size());
+  int error = new_size > old_size ? posix_fallocate(fd, 0, new_size) : 0;
+  if (error == 0) {
+    const bool ok = WriteAllAt(fd, bytes) && ftruncate(fd, new_size) == 0 && fsync(fd) == 0;
+    error = ok ? 0 : errno;
+  }
+  if (error != 0) {
+    WriteAllAt(fd, old);
+    if (ftruncate(fd, old_size) == 0) fsync(fd);
+  }
+  close(fd);
+  return error == 0 ? DosError::kNone : HostFileError(error, path);
+}
+
+// A new file beside the old one (old: its status, null when there is none), renamed over it
+// once it is complete: a crash leaves one or the other. It takes the old file's permissions and
+// owner; an owner this process cannot give away is kept by rewriting the file in place.
+DosError ReplaceByRename(const std::string& path, std::string_view bytes, const struct stat* old) {
+  const std::string directory = ParentOf(path);
+  const std::size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = Join(directory, "." + base + ".XXXXXX");
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return HostFileError(errno, Join(directory, base));
+  if (old) {
+    struct stat made {};
+    const bool same_owner =
+        fstat(fd, &made) == 0 && made.st_uid == old->st_uid && made.st_gid == old->st_gid;
+    if (!same_owner && fchown(fd, old->st_uid, old->st_gid) != 0) {
+      close(fd);
+      unlink(temporary.c_str());
+      return RewriteInPlace(path, bytes);
+    }
+  }
+  const mode_t mode = old ? old->st_mode & 07777 : NewFileMode();
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    return HostFileError(error, path);
+  }
+  // The rename itself is only durable once the directory is.
+  const int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    fsync(dir_fd);
+    close(dir_fd);
+  }
+  return DosError::kNone;
+}
+
+}  // namespace
+
 HostPath ResolvePath(std::string_view dos_path) {
   // A DOS name ends at its first zero byte.
   dos_path = dos_path.substr(0, dos_path.find('\0'));
@@ -160,21 +289,9 @@ DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max
     close(fd);
     return DosError::kAccessDenied;
   }
-  char chunk[65536];
-  DosError error = DosError::kNone;
-  while (bytes.size() < max_bytes) {
-    const std::size_t want = std::min(sizeof chunk, max_bytes - bytes.size());
-    const ssize_t got = read(fd, chunk, want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = DosError::kIo;
-      break;
-    }
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
+  const bool ok = ReadAll(fd, bytes, max_bytes);
   close(fd);
-  return error;
+  return ok ? DosError::kNone : DosError::kIo;
 }
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
@@ -193,41 +310,14 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 DosError ReplaceFile(std::string_view dos_path, std::string_view bytes) {
   const HostPath host = ResolvePath(dos_path);
   if (host.error != DosError::kNone) return host.error;
-  const std::string directory = ParentOf(host.path);
-  const std::size_t slash = host.path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? host.path : host.path.substr(slash + 1);
-
-  mode_t mode = NewFileMode();
+  std::string target;
+  if (!FollowLinks(host.path, target)) return DosError::kPathNotFound;
   struct stat old {};
-  if (stat(host.path.c_str(), &old) == 0) {
-    if (S_ISDIR(old.st_mode)) return DosError::kAccessDenied;
-    mode = old.st_mode & 07777;
-  }
-
-  std::string temporary = Join(directory, "." + base + ".XXXXXX");
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return HostFileError(errno, Join(directory, base));
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temporary.c_str(), host.path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temporary.c_str());
-    return HostFileError(error, host.path);
-  }
-  // The rename itself is only durable once the directory is.
-  const int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
-  return DosError::kNone;
+  if (stat(target.c_str(), &old) != 0) return ReplaceByRename(target, bytes, nullptr);
+  if (S_ISDIR(old.st_mode)) return DosError::kAccessDenied;
+  // Every name of a hard-linked file sees the new content only when its inode stays.
+  if (old.st_nlink > 1) return RewriteInPlace(target, bytes);
+  return ReplaceByRename(target, bytes, &old);
 }
 
 DosError AppendFile(std::string_view dos_path, std::string_view bytes) {

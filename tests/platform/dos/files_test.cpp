@@ -153,6 +153,131 @@ TEST_F(DosTest, ReplaceInAReadOnlyDirectoryIsRefused) {
   EXPECT_EQ(HostFile("store.qps"), "the old quips");
 }
 
+// Runs body in a child process and returns its exit code (-1 when it did not exit).
+template <typename Body>
+int InChild(Body body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+TEST_F(DosTest, ReplaceThroughASymbolicLinkReplacesTheFileItPointsTo) {
+  struct Case {
+    const char* link;    // in door/, what DOOR.SYS there points to
+    const char* target;  // the file that must get the content, below the scratch directory
+  } cases[] = {
+      {"../board/node1/DOOR.SYS", "board/node1/DOOR.SYS"},  // relative to the link's folder
+      {"/board/node1/DOOR.SYS", "board/node1/DOOR.SYS"},    // absolute (root_ put in front)
+      {"hop", "board/node1/DOOR.SYS"},                      // door/hop is a link again
+      {"../board/node1/NEW.SYS", "board/node1/NEW.SYS"},    // dangling: the file is made there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::filesystem::remove_all(root_ + "/door");
+    std::filesystem::remove_all(root_ + "/board");
+    MakeFile("board/node1/DOOR.SYS", "old");
+    ASSERT_EQ(chmod((root_ + "/board/node1/DOOR.SYS").c_str(), 0600), 0);
+    std::filesystem::create_directories(root_ + "/door");
+    const std::string link = c.link[0] == '/' ? root_ + c.link : c.link;
+    ASSERT_EQ(symlink(link.c_str(), (root_ + "/door/DOOR.SYS").c_str()), 0);
+    ASSERT_EQ(symlink("../board/node1/DOOR.SYS", (root_ + "/door/hop").c_str()), 0);
+
+    EXPECT_EQ(dos::ReplaceFile("C:\\DOOR\\DOOR.SYS", "new"), DosError::kNone);
+    EXPECT_EQ(HostFile(c.target), "new");
+    EXPECT_TRUE(S_ISLNK(StatOf(root_ + "/door/DOOR.SYS").st_mode));
+    EXPECT_EQ(StatOf(root_ + "/" + c.target).st_mode & 07777,
+              std::string(c.target).ends_with("NEW.SYS") ? 0644u & ~0022u : 0600u);
+    // No temporary left behind in either folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ + "/door"), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ + "/board/node1"), {}),
+              std::string(c.target).ends_with("NEW.SYS") ? 2 : 1);
+  }
+}
+
+TEST_F(DosTest, ReplaceThroughALinkLoopIsRefused) {
+  ASSERT_EQ(symlink("B.SYS", (root_ + "/A.SYS").c_str()), 0);
+  ASSERT_EQ(symlink("A.SYS", (root_ + "/B.SYS").c_str()), 0);
+  EXPECT_EQ(dos::ReplaceFile("C:\\A.SYS", "new"), DosError::kPathNotFound);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 2);
+}
+
+TEST_F(DosTest, HardLinkedFileIsRewrittenSoEveryNameSeesIt) {
+  MakeFile("board/DOOR.SYS", "the board's old content");
+  ASSERT_EQ(link((root_ + "/board/DOOR.SYS").c_str(), (root_ + "/DOOR.SYS").c_str()), 0);
+  const ino_t inode = StatOf(root_ + "/DOOR.SYS").st_ino;
+  for (const char* content : {"a longer new content than the old one was", "short"}) {
+    EXPECT_EQ(dos::ReplaceFile("C:\\DOOR.SYS", content), DosError::kNone);
+    EXPECT_EQ(HostFile("board/DOOR.SYS"), content);
+    EXPECT_EQ(HostFile("DOOR.SYS"), content);
+    EXPECT_EQ(StatOf(root_ + "/DOOR.SYS").st_ino, inode);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 2);
+}
+
+TEST_F(DosTest, FailedRewriteOfAHardLinkedFileLeavesTheOldContent) {
+  const std::string old = "the board's old content, thirty-nine b";
+  struct Case {
+    std::size_t new_size;
+    rlim_t limit;  // bytes any file may have
+  } cases[] = {
+      {100, 50},  // no room for the longer content: nothing changes
+      {30, 10},   // the write stops after 10 bytes: those are put back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.new_size);
+    std::filesystem::remove_all(root_ + "/board");
+    std::filesystem::remove(root_ + "/DOOR.SYS");
+    MakeFile("board/DOOR.SYS", old);
+    ASSERT_EQ(link((root_ + "/board/DOOR.SYS").c_str(), (root_ + "/DOOR.SYS").c_str()), 0);
+    EXPECT_EQ(InChild([&] {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{c.limit, c.limit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                return dos::ReplaceFile("C:\\DOOR.SYS", std::string(c.new_size, 'n')) ==
+                               DosError::kIo
+                           ? 0
+                           : 1;
+              }),
+              0);
+    EXPECT_EQ(HostFile("DOOR.SYS"), old);
+    EXPECT_EQ(HostFile("board/DOOR.SYS"), old);
+  }
+}
+
+TEST_F(DosTest, ReplaceKeepsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give files to another owner";
+  MakeFile("DOOR.SYS", "old");
+  const std::string path = root_ + "/DOOR.SYS";
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(dos::ReplaceFile("C:\\DOOR.SYS", "new"), DosError::kNone);
+  EXPECT_EQ(StatOf(path).st_uid, 65534u);
+  EXPECT_EQ(StatOf(path).st_gid, 65534u);
+
+  // A door that may write the file but not give a new one away rewrites it in place.
+  ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
+  const ino_t inode = StatOf(path).st_ino;
+  EXPECT_EQ(InChild([] {
+              if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+              return dos::ReplaceFile("C:\\DOOR.SYS", "newer") == DosError::kNone ? 0 : 1;
+            }),
+            0);
+  chmod(root_.c_str(), 0755);
+  EXPECT_EQ(HostFile("DOOR.SYS"), "newer");
+  EXPECT_EQ(StatOf(path).st_uid, 0u);
+  EXPECT_EQ(StatOf(path).st_ino, inode);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);
+}
+
 TEST_F(DosTest, AppendCreatesThenAppendsAndDeleteRemoves) {
   EXPECT_EQ(dos::AppendFile("C:\\QUIPS.LOG", "one\r\n"), DosError::kNone);
   EXPECT_EQ(dos::AppendFile("c:\\quips.log", "two\r\n"), DosError::kNone);
