@@ -110,13 +110,13 @@ std::string RewrittenCallInfo(std::string_view file, const CallerRecord& caller,
 
 void ReadCallInfo(const std::string& irq_override, const std::string& address_override) {
   BeginReader();
-  ParseCallInfo(ReadDropFileOrEnd(), Caller);
+  ParseCallInfo(ReadDropFileOrEnd(kCallInfoShape), Caller);
   FinishReader(irq_override, address_override);
 }
 
 void RewriteCallInfo() {
   std::string file;
-  if (!ReadDropFileForWriteBack(file)) return;
+  if (!ReadDropFileForWriteBack(kCallInfoShape, file)) return;
   ReplaceDropFile(RewrittenCallInfo(file, Caller, ComputeMinutesLeft()));
 }
 

@@ -111,13 +111,13 @@ std::string RewrittenDoorSys(std::string_view file, CallerRecord& caller, int mi
 
 void ReadDoorSys(const std::string& irq_override, const std::string& address_override) {
   BeginReader();
-  ParseDoorSys(ReadDropFileOrEnd(), Caller);
+  ParseDoorSys(ReadDropFileOrEnd(kDoorSysShape), Caller);
   FinishReader(irq_override, address_override);
 }
 
 void RewriteDoorSys() {
   std::string file;
-  if (!ReadDropFileForWriteBack(file)) return;
+  if (!ReadDropFileForWriteBack(kDoorSysShape, file)) return;
   ReplaceDropFile(RewrittenDoorSys(file, Caller, ComputeMinutesLeft()));
 }
 

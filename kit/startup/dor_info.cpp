@@ -75,13 +75,13 @@ std::string RewrittenDorInfo(std::string_view file, CallerRecord& caller, int mi
 
 void ReadDorInfo(const std::string& irq_override, const std::string& address_override) {
   BeginReader();
-  ParseDorInfo(ReadDropFileOrEnd(), Caller);
+  ParseDorInfo(ReadDropFileOrEnd(kDorInfoShape), Caller);
   FinishReader(irq_override, address_override, false);
 }
 
 void RewriteDorInfo() {
   std::string file;
-  if (!ReadDropFileForWriteBack(file)) return;
+  if (!ReadDropFileForWriteBack(kDorInfoShape, file)) return;
   ReplaceDropFile(RewrittenDorInfo(file, Caller, ComputeMinutesLeft()));
 }
 

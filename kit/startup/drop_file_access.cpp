@@ -13,9 +13,17 @@ namespace {
 
 void WriteBackFailed() { LocalNotice("Could not write back ( " + Caller.DropFilePath + " )!"); }
 
+// "a PCBOARD.SYS ( path ): expected ..., found ...!" for a file without the layout's shape;
+// empty when it has it.
+std::string ShapeProblem(const DropFileShape& shape, const std::string& bytes) {
+  const std::string problem = shape.problem(bytes);
+  if (problem.empty()) return "";
+  return "a " + std::string(shape.layout) + " ( " + Caller.DropFilePath + " ): " + problem + "!";
+}
+
 }  // namespace
 
-std::string ReadDropFileOrEnd() {
+std::string ReadDropFileOrEnd(const DropFileShape& shape) {
   const std::string& path = Caller.DropFilePath;
   int exists = 0;
   FileExists(path, exists);
@@ -23,8 +31,12 @@ std::string ReadDropFileOrEnd() {
   const dos::DosError error =
       exists == -1 ? dos::ReadFile(path, bytes, kMaxDropFileBytes) : dos::DosError::kFileNotFound;
   switch (error) {
-    case dos::DosError::kNone:
-      return bytes;
+    case dos::DosError::kNone: {
+      const std::string problem = ShapeProblem(shape, bytes);
+      if (problem.empty()) return bytes;
+      LocalNotice("Not " + problem);
+      break;
+    }
     case dos::DosError::kFileNotFound:
     case dos::DosError::kPathNotFound:
       LocalNotice("Could not find ( " + path + " )!");
@@ -40,7 +52,7 @@ std::string ReadDropFileOrEnd() {
   dos::EndProgram(0);
 }
 
-bool ReadDropFileForWriteBack(std::string& bytes) {
+bool ReadDropFileForWriteBack(const DropFileShape& shape, std::string& bytes) {
   // One byte over the limit tells a file too big to keep whole from one that just fits.
   const dos::DosError error = dos::ReadFile(Caller.DropFilePath, bytes, kMaxDropFileBytes + 1);
   if (error == dos::DosError::kFileNotFound) {
@@ -51,7 +63,10 @@ bool ReadDropFileForWriteBack(std::string& bytes) {
     WriteBackFailed();
     return false;
   }
-  return true;
+  const std::string problem = ShapeProblem(shape, bytes);
+  if (problem.empty()) return true;
+  LocalNotice("Not written back, not " + problem);
+  return false;
 }
 
 void ReplaceDropFile(std::string_view bytes) {

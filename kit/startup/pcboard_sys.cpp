@@ -114,14 +114,14 @@ std::string WithRecord(std::string_view file, const std::string& record) {
 void ReadPcb(void (*parse)(std::string_view, CallerRecord&), const std::string& irq_override,
              const std::string& address_override) {
   BeginReader();
-  const std::string file = ReadDropFileOrEnd();
+  const std::string file = ReadDropFileOrEnd(kPcboardSysShape);
   parse(file, Caller);
   FinishReader(irq_override, address_override);
 }
 
 void WriteBackPcb(std::string (*update)(std::string_view, const CallerRecord&)) {
   std::string file;
-  if (!ReadDropFileForWriteBack(file)) return;
+  if (!ReadDropFileForWriteBack(kPcboardSysShape, file)) return;
   ReplaceDropFile(update(file, Caller));
 }
 

@@ -1,6 +1,8 @@
 // The door's start-up as a sysop meets it: the real binary on a real terminal (a tmux pane).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tmux_session.h"
@@ -117,6 +119,32 @@ TEST(StartUp, LocalModeWithoutAConsoleSaysSoAndEnds) {
   EXPECT_EQ(session.OutputOfRun(),
             "Local mode needs the sysop's console, but this door has no terminal!\n")
       << session.Screen();
+}
+
+TEST(StartUp, DropFileOfAnotherShapeIsRefusedAndLeftAsItWas) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      // A board's DOOR32.SYS given where a PCBOARD.SYS was expected.
+      {"PCBOARD.SYS", "2\n8\n38400\nTest BBS\n1\nTest Player\nTestUser\n100\n90\n1\n1\n",
+       "Not a PCBOARD.SYS ( PCBOARD.SYS ): expected a 128-byte record, found 53 bytes!\n"},
+      // Not "Error -1 opening comm port".
+      {"DOOR.SYS", "",
+       "Not a DOOR.SYS ( DOOR.SYS ): expected lines of text, found an empty file!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession session;
+    session.WriteFile("DOORCONF.CFG", std::string(c.name) + "\r\nTest Board\r\nPat\r\nSysop\r\n");
+    session.WriteFile(c.name, c.bytes);
+    session.Run(Quips("DOORCONF.CFG"), "TQ_CONSOLE=none");
+    EXPECT_EQ(session.ExitStatus(), 0);
+    EXPECT_EQ(session.OutputOfRun(), c.shown) << session.Screen();
+    std::ifstream in(session.directory() + "/" + c.name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes);
+  }
 }
 
 }  // namespace
