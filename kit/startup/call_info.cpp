@@ -31,28 +31,29 @@ std::int32_t RateOfSpeedCode(double code) {
 void ParseCallInfo(std::string_view file, CallerRecord& caller) {
   const std::vector<std::string> lines = dos::SplitLines(file);
   auto value = [&](std::size_t n) { return ValueText(LineOf(lines, n)); };
+  auto text = [&](std::size_t n) { return LineText(LineOf(lines, n)); };
   auto number = [&](std::size_t n) { return ValueNumber(LineOf(lines, n)); };
 
-  caller.UserName = value(1);
+  caller.UserName = text(1);
   const std::int32_t rate = RateOfSpeedCode(number(2));
   caller.City = TrimPadding(LineOf(lines, 3));
   caller.SecurityLevel = StoreAs<std::int32_t>(number(4));
   caller.TimeAllowed = StoreAs<int>(number(5));
   caller.GraphicsMode = value(6) == "COLOR" ? 1 : 0;
-  caller.Password = value(7);
+  caller.Password = text(7);
   caller.UserRecordNumber = StoreAs<std::int32_t>(number(8));
   caller.CallInfoLine9 = StoreAs<std::int16_t>(number(9));
-  caller.CallTime = value(10);
-  caller.ConferenceList = value(12);
+  caller.CallTime = text(10);
+  caller.ConferenceList = text(12);
   caller.CallInfoLine13 = StoreAs<std::int16_t>(number(13));
   caller.CallInfoLine14 = number(14);
   caller.DownloadLimit = number(15);
   caller.DownloadTotal = number(16);
-  caller.HomePhone = value(17);
-  caller.LastDateOn = value(18);
+  caller.HomePhone = text(17);
+  caller.LastDateOn = text(18);
   caller.ExpertMode = value(19) == "NOVICE" ? "N" : "Y";
-  caller.Protocol = value(20);
-  caller.CallInfoLine21 = value(21);
+  caller.Protocol = text(20);
+  caller.CallInfoLine21 = text(21);
   caller.TimesOn = StoreAs<std::int16_t>(number(22));
   caller.PageLength = StoreAs<std::int16_t>(number(23));
   caller.CallInfoLine24 = StoreAs<std::int16_t>(number(24));
@@ -74,20 +75,21 @@ void ParseCallInfo(std::string_view file, CallerRecord& caller) {
 
 std::string RewrittenCallInfo(std::string_view file, const CallerRecord& caller, int minutes_left) {
   const std::vector<std::string> lines = dos::SplitLines(file);
+  auto line = [&](std::size_t n) { return LineOf(lines, n); };
   std::string out;
   PutText(out, caller.UserName);
-  PutNumber(out, ValueNumber(LineOf(lines, 2)));
+  PutNumber(out, ValueNumber(line(2)));
   PutText(out, caller.City.view());
-  PutNumber(out, caller.SecurityLevel);
+  PutWholeNumber(out, caller.SecurityLevel, line(4));
   PutNumber(out, minutes_left);
   PutText(out, caller.GraphicsMode == 1 ? "COLOR" : "MONO");
   PutText(out, caller.Password.view());
-  PutNumber(out, caller.UserRecordNumber);
-  PutNumber(out, caller.CallInfoLine9);
+  PutWholeNumber(out, caller.UserRecordNumber, line(8));
+  PutWholeNumber(out, caller.CallInfoLine9, line(9));
   PutText(out, caller.CallTime.view());
-  PutText(out, LineOf(lines, 11));
+  PutText(out, line(11));
   PutText(out, caller.ConferenceList.view());
-  PutNumber(out, caller.CallInfoLine13);
+  PutWholeNumber(out, caller.CallInfoLine13, line(13));
   PutNumber(out, caller.CallInfoLine14);
   PutNumber(out, caller.DownloadLimit);
   PutNumber(out, caller.DownloadTotal);
@@ -96,14 +98,14 @@ std::string RewrittenCallInfo(std::string_view file, const CallerRecord& caller,
   PutText(out, caller.ExpertMode.view() == "N" ? "NOVICE" : "EXPERT");
   PutText(out, caller.Protocol.view());
   PutText(out, caller.CallInfoLine21.view());
-  PutNumber(out, caller.TimesOn);
-  PutNumber(out, caller.PageLength);
-  PutNumber(out, caller.CallInfoLine24);
-  PutNumber(out, caller.FilesUploaded);
-  PutNumber(out, caller.FilesDownloaded);
+  PutWholeNumber(out, caller.TimesOn, line(22));
+  PutWholeNumber(out, caller.PageLength, line(23));
+  PutWholeNumber(out, caller.CallInfoLine24, line(24));
+  PutWholeNumber(out, caller.FilesUploaded, line(25));
+  PutWholeNumber(out, caller.FilesDownloaded, line(26));
   PutText(out, NumberText(caller.DataBits, 16));
   PutText(out, caller.PortSpeed == 1 ? "LOCAL" : "REMOTE");
-  PutText(out, LineOf(lines, 29));
+  PutText(out, line(29));
   for (std::size_t n = kLastLineWritten + 1; n <= lines.size(); ++n) PutText(out, lines[n - 1]);
   return out;
 }

@@ -22,6 +22,7 @@ const char* YesNo(int flag) { return flag == -1 ? "Y" : "N"; }
 void ParseDoorSys(std::string_view file, CallerRecord& caller) {
   const std::vector<std::string> lines = dos::SplitLines(file);
   auto value = [&](std::size_t n) { return ValueText(LineOf(lines, n)); };
+  auto text = [&](std::size_t n) { return LineText(LineOf(lines, n)); };
   auto number = [&](std::size_t n) { return ValueNumber(LineOf(lines, n)); };
 
   const std::string port = value(1);
@@ -33,23 +34,23 @@ void ParseDoorSys(std::string_view file, CallerRecord& caller) {
   if (value(7) == "Y") caller.PrinterOn = -1;
   if (value(8) == "Y") caller.PageBellOn = -1;
   if (value(9) == "Y") caller.CallerAlarmOn = -1;
-  caller.UserName = value(10);
+  caller.UserName = text(10);
   caller.City = TrimPadding(LineOf(lines, 11));
-  caller.HomePhone = value(12);
-  caller.DataPhone = value(13);
-  caller.Password = value(14);
+  caller.HomePhone = text(12);
+  caller.DataPhone = text(13);
+  caller.Password = text(14);
   caller.SecurityLevel = StoreAs<std::int32_t>(number(15));
   caller.TimesOn = StoreAs<std::int16_t>(number(16));
-  caller.LastDateOn = value(17);
+  caller.LastDateOn = text(17);
   caller.TimeAllowed = StoreAs<int>(number(19));
   caller.GraphicsMode = value(20) == "GR" ? 1 : 0;
   caller.PageLength = StoreAs<std::int16_t>(number(21));
-  caller.ExpertMode = value(22);
-  caller.ConferenceList = value(23);
+  caller.ExpertMode = text(22);
+  caller.ConferenceList = text(23);
   caller.ConferenceNumber = StoreAs<std::int16_t>(number(24));
-  caller.ExpirationDate = value(25);
+  caller.ExpirationDate = text(25);
   caller.UserRecordNumber = StoreAs<std::int32_t>(number(26));
-  caller.Protocol = value(27);
+  caller.Protocol = text(27);
   caller.FilesUploaded = StoreAs<std::int16_t>(number(28));
   caller.FilesDownloaded = StoreAs<std::int16_t>(number(29));
   caller.DownloadTotal = number(30);
@@ -67,17 +68,16 @@ void ParseDoorSys(std::string_view file, CallerRecord& caller) {
 
 std::string RewrittenDoorSys(std::string_view file, CallerRecord& caller, int minutes_left) {
   const std::vector<std::string> lines = dos::SplitLines(file);
-  const std::string port = ValueText(LineOf(lines, 1));
-  const auto rate = StoreAs<std::int32_t>(ValueNumber(LineOf(lines, 2)));
-  caller.DataBits = StoreAs<int>(ValueNumber(LineOf(lines, 3)));
-  const std::string locked = ValueText(LineOf(lines, 5));
+  auto line = [&](std::size_t n) { return LineOf(lines, n); };
+  const auto rate = StoreAs<std::int32_t>(ValueNumber(line(2)));
+  caller.DataBits = StoreAs<int>(ValueNumber(line(3)));
 
   std::string out;
-  PutText(out, port);
-  PutNumber(out, rate);
-  PutNumber(out, caller.DataBits);
-  PutNumber(out, caller.NodeNumber);
-  PutText(out, locked);
+  PutText(out, line(1));
+  PutWholeNumber(out, rate, line(2));
+  PutWholeNumber(out, caller.DataBits, line(3));
+  PutWholeNumber(out, caller.NodeNumber, line(4));
+  PutText(out, line(5));
   PutText(out, YesNo(caller.DisplayOn));
   PutText(out, YesNo(caller.PrinterOn));
   PutText(out, YesNo(caller.PageBellOn));
@@ -87,23 +87,24 @@ std::string RewrittenDoorSys(std::string_view file, CallerRecord& caller, int mi
   PutText(out, caller.HomePhone.view());
   PutText(out, caller.DataPhone.view());
   PutText(out, caller.Password.view());
-  PutNumber(out, caller.SecurityLevel);
-  PutNumber(out, caller.TimesOn);
+  PutWholeNumber(out, caller.SecurityLevel, line(15));
+  PutWholeNumber(out, caller.TimesOn, line(16));
   PutText(out, caller.LastDateOn.view());
   PutNumber(out, minutes_left * 60.0);
   PutNumber(out, minutes_left);
   // Only a 7-bit line is "7E"; any other data bits count as 8.
   const char* graphics = caller.GraphicsMode == 1 ? "GR" : caller.DataBits == 7 ? "7E" : "NG";
   PutText(out, graphics);
-  PutNumber(out, caller.PageLength);
+  PutWholeNumber(out, caller.PageLength, line(21));
   PutText(out, caller.ExpertMode.view());
-  PutText(out, caller.ConferenceList.view());
-  PutNumber(out, caller.ConferenceNumber);
+  // The conference list is the board's, as long as it is: no fixed width cuts it.
+  PutText(out, line(23));
+  PutWholeNumber(out, caller.ConferenceNumber, line(24));
   PutText(out, caller.ExpirationDate.view());
-  PutNumber(out, caller.UserRecordNumber);
+  PutWholeNumber(out, caller.UserRecordNumber, line(26));
   PutText(out, caller.Protocol.view());
-  PutNumber(out, caller.FilesUploaded);
-  PutNumber(out, caller.FilesDownloaded);
+  PutWholeNumber(out, caller.FilesUploaded, line(28));
+  PutWholeNumber(out, caller.FilesDownloaded, line(29));
   PutNumber(out, caller.DownloadTotal);
   PutNumber(out, caller.DownloadLimit);
   return out;

@@ -67,8 +67,8 @@ std::string RewrittenDorInfo(std::string_view file, CallerRecord& caller, int mi
       PutText(out, LineOf(lines, n));
   }
   PutText(out, caller.City.view());
-  PutNumber(out, caller.GraphicsMode);
-  PutNumber(out, caller.SecurityLevel);
+  PutWholeNumber(out, caller.GraphicsMode, LineOf(lines, 10));
+  PutWholeNumber(out, caller.SecurityLevel, LineOf(lines, 11));
   PutNumber(out, minutes_left);
   return out;
 }

@@ -13,14 +13,8 @@ constexpr int kWrittenDigits = 16;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-std::string_view LineOf(const std::vector<std::string>& lines, std::size_t number) {
-  if (number == 0 || number > lines.size()) return {};
-  return lines[number - 1];
-}
-
-std::string ValueText(std::string_view line) {
+// ValueText and LineText, which differ in whether an unquoted text ends at a comma.
+std::string TextOfLine(std::string_view line, bool ends_at_comma) {
   std::size_t start = 0;
   while (start < line.size() && line[start] == ' ') ++start;
   line.remove_prefix(start);
@@ -28,8 +22,19 @@ std::string ValueText(std::string_view line) {
     line.remove_prefix(1);
     return std::string(line.substr(0, line.find('"')));
   }
-  return TrimPadding(line.substr(0, line.find(',')));
+  return TrimPadding(ends_at_comma ? line.substr(0, line.find(',')) : line);
 }
+
+}  // namespace
+
+std::string_view LineOf(const std::vector<std::string>& lines, std::size_t number) {
+  if (number == 0 || number > lines.size()) return {};
+  return lines[number - 1];
+}
+
+std::string ValueText(std::string_view line) { return TextOfLine(line, true); }
+
+std::string LineText(std::string_view line) { return TextOfLine(line, false); }
 
 double LeadingNumber(std::string_view text) {
   std::size_t i = 0;

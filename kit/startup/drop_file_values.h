@@ -14,10 +14,14 @@ namespace kit {
 // Line number of a drop file's lines (numbered from 1); a line the file does not have is empty.
 std::string_view LineOf(const std::vector<std::string>& lines, std::size_t number);
 
-// A line read as one value: leading blanks skipped; a quoted value runs to the next quote;
-// otherwise the value ends at a comma (the next line is still the next value) and its trailing
-// blanks and NUL padding go.
+// A line read as one value, for numbers and the words a line is compared with: leading
+// blanks skipped; a quoted value runs to the next quote; otherwise the value ends at a comma
+// (the next line is still the next value) and its trailing blanks and NUL padding go.
 std::string ValueText(std::string_view line);
+
+// A line read as a text field: as ValueText, but an unquoted text runs to the end of the line,
+// commas included, so "Man, Digital" stays whole.
+std::string LineText(std::string_view line);
 
 // The decimal number at the start of a text (after blanks): sign, digits, fraction, an E or D
 // exponent; 0 when there is none.
@@ -50,5 +54,20 @@ void PutText(std::string& file, std::string_view text);
 
 // One written number: a blank or "-", the digits, one blank, CR LF.
 void PutNumber(std::string& file, double value);
+
+// A whole-number field written back over the board's line. A number there outside the field's
+// range (which the field holds as the nearest value it can) goes back as the board wrote it,
+// the whole line, as long as the field still holds what was read from it.
+template <typename T>
+void PutWholeNumber(std::string& file, T value, std::string_view board_line) {
+  const double board = std::nearbyint(ValueNumber(board_line));
+  const bool outside = !(board >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                         board <= static_cast<double>(std::numeric_limits<T>::max()));
+  if (outside && value == StoreAs<T>(board)) {
+    PutText(file, board_line);
+  } else {
+    PutNumber(file, value);
+  }
+}
 
 }  // namespace kit

@@ -94,9 +94,8 @@ std::string DoorSysWrittenBack(const std::string& rate) {
   return "COM1:\r\n " + rate +
          " \r\n 8 \r\n 1 \r\nN\r\nY\r\nN\r\nY\r\nN\r\nSAM CALLER\r\nSpringfield, IL         \r\n"
          "217 555-0101 \r\n217 555-0199 \r\nSECRET      \r\n 110 \r\n 42 \r\n06/14/26            "
-         "\r\n 3600 \r\n 60 \r\nGR\r\n 24 \r\nN\r\n1                                               "
-         " "
-         " \r\n 5 \r\n12/31/26  \r\n 77 \r\nZ    \r\n 3 \r\n 9 \r\n 1234 \r\n 5000 \r\n";
+         "\r\n 3600 \r\n 60 \r\nGR\r\n 24 \r\nN\r\n1,2,3\r\n 5 \r\n12/31/26  \r\n 77 \r\n"
+         "Z    \r\n 3 \r\n 9 \r\n 1234 \r\n 5000 \r\n";
 }
 
 RemoteCall::RemoteCall() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kit/startup/caller_record.h"
 #include "kit/startup/text_drop_files.h"
@@ -41,7 +42,7 @@ TEST(ParseCallInfo, FieldsOfTheFile) {
   EXPECT_EQ(caller.Password.str(), "PASSWORD1   ");
   EXPECT_EQ(caller.UserRecordNumber, 123);
   EXPECT_EQ(caller.CallTime.str(), "09:15");
-  EXPECT_EQ(caller.ConferenceList.str(), "A" + std::string(49, ' '));
+  EXPECT_EQ(caller.ConferenceList.str(), "A,B,C" + std::string(45, ' '));
   EXPECT_EQ(caller.CallInfoLine14, 1.5);
   EXPECT_EQ(caller.DownloadTotal, 100.25);
   EXPECT_EQ(caller.ExpertMode.str(), "N");
@@ -104,6 +105,27 @@ TEST(RewrittenCallInfo, ShortFileWritesTwentyNineLines) {
   ASSERT_EQ(lines.size(), 29u);
   EXPECT_EQ(lines[10], "");  // line 11 as read: there was none
   EXPECT_EQ(lines[28], "");
+}
+
+TEST(RewrittenCallInfo, CommasAndNumbersOutsideTheirFieldAreKept) {
+  std::vector<std::string> lines = dos::SplitLines(Fixture("callinfo_45_lines.bbs"));
+  lines[0] = "Man, Digital";
+  lines[6] = "SE,CRET";
+  lines[7] = "4294967295";  // record number: 32 bits
+  lines[21] = "40000";      // times on: 16 bits
+  std::string board;
+  for (const std::string& line : lines) board += line + "\r\n";
+  const kit::CallerRecord caller = Parsed(board);
+  EXPECT_EQ(caller.UserName, "Man, Digital");
+  EXPECT_EQ(caller.Password.str(), "SE,CRET     ");
+  EXPECT_EQ(caller.TimesOn, 32767);
+  const auto written = dos::SplitLines(kit::RewrittenCallInfo(board, caller, 80));
+  ASSERT_EQ(written.size(), 45u);
+  EXPECT_EQ(written[0], "Man, Digital");
+  EXPECT_EQ(written[6], "SE,CRET     ");
+  EXPECT_EQ(written[7], "4294967295");
+  EXPECT_EQ(written[21], "40000");
+  EXPECT_EQ(written[22], " 23 ");  // nothing shifted
 }
 
 using CallInfoFile = drop_file_test::DropFileTest;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/startup/caller_record.h"
 #include "kit/startup/reader_steps.h"
@@ -79,11 +81,11 @@ TEST(ParseDoorSys, RealFilesFromBoards) {
   EXPECT_EQ(mystic.TimeAllowed, 999);
   EXPECT_EQ(mystic.DownloadLimit, 0);
 
-  // The conference list "1,2,3,4,5,6,7" ends at its comma and shifts nothing after it.
+  // The conference list "1,2,3,4,5,6,7" is kept whole and shifts nothing after it.
   const kit::CallerRecord edandd = Parsed(Fixture("real_edandd.sys"));
   EXPECT_EQ(edandd.PortSpeed, 1);
   EXPECT_EQ(edandd.City.str(), "Kingston, Ont           ");
-  EXPECT_EQ(edandd.ConferenceList.str(), "1" + std::string(49, ' '));
+  EXPECT_EQ(edandd.ConferenceList.str(), "1,2,3,4,5,6,7" + std::string(37, ' '));
   EXPECT_EQ(edandd.ConferenceNumber, 1);
   EXPECT_EQ(edandd.ExpirationDate.str(), "01/01/99  ");
   EXPECT_EQ(edandd.Protocol.str(), "X    ");
@@ -136,6 +138,63 @@ TEST(RewrittenDoorSys, FiftyTwoLinesBecomeThirtyOneAndTheFlagsAreTheCallers) {
   EXPECT_EQ(lines[7], "N");
   EXPECT_EQ(lines[17], " 1200 ");
   EXPECT_EQ(lines[18], " 20 ");
+}
+
+// A board's file with some of its lines (numbered from 1) replaced.
+std::string WithLines(const std::string& board,
+                      std::initializer_list<std::pair<int, const char*>> lines) {
+  std::vector<std::string> all = dos::SplitLines(board);
+  for (const auto& [number, text] : lines) all[number - 1] = text;
+  std::string file;
+  for (const std::string& line : all) file += line + "\r\n";
+  return file;
+}
+
+TEST(RewrittenDoorSys, TextFieldsKeepTheirCommas) {
+  const std::string board = WithLines(
+      Fixture("real_edandd.sys"), {{10, "Man, Digital"}, {14, "SE,CRET"}, {17, "01/01/90, Mon"}});
+  kit::CallerRecord caller = Parsed(board);
+  EXPECT_EQ(caller.UserName, "Man, Digital");
+  EXPECT_EQ(caller.Password.str(), "SE,CRET     ");
+  EXPECT_EQ(caller.ConferenceList.str(), "1,2,3,4,5,6,7" + std::string(37, ' '));
+  const auto lines = dos::SplitLines(kit::RewrittenDoorSys(board, caller, 30));
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[9], "Man, Digital");
+  EXPECT_EQ(lines[13], "SE,CRET     ");
+  EXPECT_EQ(lines[16], "01/01/90, Mon       ");
+  EXPECT_EQ(lines[22], "1,2,3,4,5,6,7");  // as read
+  EXPECT_EQ(lines[23], " 1 ");            // nothing shifted
+  EXPECT_EQ(lines[30], " 9999 ");
+}
+
+TEST(RewrittenDoorSys, NumbersOutsideTheirFieldGoBackAsTheBoardWroteThem) {
+  struct Case {
+    int line;
+    const char* board;
+    void (*door)(kit::CallerRecord&);  // what the door changed, if anything
+    const char* written;
+  } cases[] = {
+      {16, "40000", nullptr, "40000"},  // times on: 16 bits
+      {16, "-40000", nullptr, "-40000"},
+      {16, "1234", nullptr, " 1234 "},
+      {16, "40000", [](kit::CallerRecord& c) { c.TimesOn = 5; }, " 5 "},
+      {15, "4294967295", nullptr, "4294967295"},  // security level: 32 bits
+      {26, "99999999999 ", nullptr, "99999999999 "},
+      {2, "99999999999", nullptr, "99999999999"},  // the rate, never the door's to change
+      {4, "1E10", nullptr, "1E10"},
+      {21, "70000,x", nullptr, "70000,x"},
+      {28, "32768", nullptr, "32768"},
+      {29, "65536", [](kit::CallerRecord& c) { c.FilesDownloaded = 32766; }, " 32766 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + ": " + c.board);
+    const std::string board = WithLines(Fixture("real_edandd.sys"), {{c.line, c.board}});
+    kit::CallerRecord caller = Parsed(board);
+    if (c.door) c.door(caller);
+    const auto lines = dos::SplitLines(kit::RewrittenDoorSys(board, caller, 30));
+    ASSERT_EQ(lines.size(), 31u);
+    EXPECT_EQ(lines[c.line - 1], c.written);
+  }
 }
 
 using DoorSysFile = drop_file_test::DropFileTest;

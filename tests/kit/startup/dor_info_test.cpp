@@ -79,6 +79,17 @@ TEST(RewrittenDorInfo, LongerFileEndsAfterTwelveLines) {
   EXPECT_EQ(dos::SplitLines(kit::RewrittenDorInfo(board, caller, 1)).size(), 12u);
 }
 
+TEST(RewrittenDorInfo, SecurityLevelOutsideItsFieldIsKept) {
+  const std::string board = CrLfLines({"BBS", "PAT", "", "COM0", "0 BAUD,N,8,1", "0", "ZED", "",
+                                       "Oslo", "9999999999", "4294967295", "30"});
+  kit::CallerRecord caller = Parsed(board);
+  const auto lines = dos::SplitLines(kit::RewrittenDorInfo(board, caller, 20));
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[9], "9999999999");
+  EXPECT_EQ(lines[10], "4294967295");
+  EXPECT_EQ(lines[11], " 20 ");
+}
+
 using DorInfoFile = drop_file_test::DropFileTest;
 
 TEST_F(DorInfoFile, LocalCallNamedWithAHexadecimalDigit) {

@@ -8,20 +8,24 @@
 
 namespace {
 
-TEST(ValueText, OneValueALine) {
+TEST(ValueText, OneValueALineAndTextFieldsWhole) {
   struct Case {
-    std::string line, value;
+    std::string line, value, text;
   } cases[] = {
-      {"COM1:", "COM1:"},
-      {"   JOHN DOE  ", "JOHN DOE"},
-      {"1,2,3", "1"},
-      {"\"SMITH, JOHN\" trailing", "SMITH, JOHN"},
-      {"\"unclosed, quote", "unclosed, quote"},
-      {std::string("ANN\0\0 \0", 7), "ANN"},
-      {"", ""},
-      {",", ""},
+      {"COM1:", "COM1:", "COM1:"},
+      {"   JOHN DOE  ", "JOHN DOE", "JOHN DOE"},
+      {"1,2,3", "1", "1,2,3"},
+      {"Man, Digital ", "Man", "Man, Digital"},
+      {"\"SMITH, JOHN\" trailing", "SMITH, JOHN", "SMITH, JOHN"},
+      {"\"unclosed, quote", "unclosed, quote", "unclosed, quote"},
+      {std::string("ANN\0\0 \0", 7), "ANN", "ANN"},
+      {"", "", ""},
+      {",", "", ","},
   };
-  for (const auto& c : cases) EXPECT_EQ(kit::ValueText(c.line), c.value) << c.line;
+  for (const auto& c : cases) {
+    EXPECT_EQ(kit::ValueText(c.line), c.value) << c.line;
+    EXPECT_EQ(kit::LineText(c.line), c.text) << c.line;
+  }
 }
 
 TEST(LeadingNumber, NumberAtTheStart) {
