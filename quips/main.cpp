@@ -1,6 +1,7 @@
 #include <csignal>
 #include <string>
 
+#include "kit/supervision/connection.h"
 #include "kit/supervision/hang_up.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   dos::SetIdleWait(host::ConsoleIdleWait);
   InstallExitWatchdog();
   kit::InstallHangUpExit();
+  kit::SetSerialDeviceTest(host::ComLineIsSerialDevice);
 
   std::string tail;
   for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);

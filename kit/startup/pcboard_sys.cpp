@@ -68,6 +68,14 @@ int NumberTextAt(const std::string& record, std::size_t first, std::size_t width
   return StoreAs<std::int32_t>(LeadingNumber(Bytes(record, first, width)));
 }
 
+// 115200 does not fit a five-byte rate field: boards write the first five digits or the last.
+int FullRate(int rate) {
+  constexpr int kCutRates[] = {11520, 15200};
+  for (const int cut : kCutRates)
+    if (rate == cut) return 115200;
+  return rate;
+}
+
 // The four flag texts at bytes 0-7 and the sysop-next / exit-to-DOS letter at byte 8.
 void ParseFlags(const std::string& record, CallerRecord& caller) {
   caller.DisplayOn = NumberTextAt(record, 0, 2);
@@ -134,7 +142,7 @@ void ParsePcb14(std::string_view file, CallerRecord& caller) {
 
   int rate = NumberTextAt(record, 13, 5);
   if (rate == 0) rate = NumberTextAt(record, 18, 5);
-  caller.PortSpeed = record[18] == 'L' ? 1 : rate;
+  caller.PortSpeed = record[18] == 'L' ? 1 : FullRate(rate);
 
   caller.Password = Bytes(record, 40, 12);
   caller.MemorizedMessage = Int32At(record, 121);

@@ -1,6 +1,7 @@
 #include "kit/supervision/connection.h"
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "kit/startup/caller_record.h"
@@ -24,6 +25,14 @@ namespace {
 
 constexpr std::size_t kTransmitRing = 8192;  // the driver's transmit ring
 constexpr int kNoUart = -9;                  // ComOpen's answer where no UART answers
+constexpr int kBadRate = -2;                 // ComOpen's answer to a rate it does not know
+
+// What a line that is not a serial device runs at when the drop file's rate is none the driver
+// knows: a socket or stdio carries any rate, and pacing, if asked for, needs one.
+constexpr std::int32_t kStandInRate = 38400;
+constexpr int kYellow = 14;
+
+SerialDeviceTest serial_device_test = nullptr;
 
 // A transmit ring that has not moved for this long belongs to a line that has gone: output
 // held by CTS for good (a caller who stopped reading, a modem that hung up without DCD).
@@ -159,6 +168,13 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
   const int parity = Caller.DataBits == 7 ? 2 : 0;
   const int data_bits = Caller.DataBits == 7 ? 7 : 8;
   serial::ComOpen(port, RateCode(Caller.PortSpeed), parity, 1, data_bits, status);
+  if (status == kBadRate && serial_device_test && !serial_device_test(port)) {
+    LocalNotice("Unknown rate " + std::to_string(Caller.PortSpeed) +
+                    " on a line that is no serial port: opened at 38400.",
+                kYellow);
+    Caller.PortSpeed = kStandInRate;
+    serial::ComOpen(port, RateCode(Caller.PortSpeed), parity, 1, data_bits, status);
+  }
   int flow_status = 0;
   serial::ComCtsFlowOn(port, flow_status);
   if (status == 0) return;
@@ -166,6 +182,8 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
   PortFailure("Error " + std::to_string(status) + " opening comm port",
               status == kNoUart ? host::LineProblem(port) : "");
 }
+
+void SetSerialDeviceTest(SerialDeviceTest test) { serial_device_test = test; }
 
 int CarrierPresent() {
   if (LocalMode()) return 1;

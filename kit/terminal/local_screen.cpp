@@ -67,14 +67,14 @@ void EraseToLineStart() { EraseCharacters(CursorColumn() - 1); }
 
 void EraseBackToColumn(int column) { EraseCharacters(CursorColumn() - column); }
 
-void LocalNotice(std::string_view text) {
-  LocalSetColour(12, 0);
+void LocalNotice(std::string_view text, int colour) {
+  LocalSetColour(colour, 0);
   // Told on the console at once, so not kept a second time among the last words.
   const bool keeping = LastWords.Keeping;
   LastWords.Keeping = false;
   LocalWrite(text, 1);
   LastWords.Keeping = keeping;
-  host::PlainMessage(text, 12);
+  host::PlainMessage(text, colour);
 }
 
 }  // namespace kit

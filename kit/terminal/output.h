@@ -19,9 +19,10 @@ void LocalSetColour(int foreground, int background);
 void LocalSetCursor(int row, int column);
 void LocalPadToColumn(int column);
 
-// A line in light red on black on the local screen that ends the door or reports a failure;
-// the sysop also gets it on the plain console, where it stays readable after the door ends.
-void LocalNotice(std::string_view text);
+// A line on the local screen that ends the door or reports a failure, in light red on black
+// unless another colour is given; the sysop also gets it on the plain console, where it stays
+// readable after the door ends.
+void LocalNotice(std::string_view text, int colour = 12);
 
 // BS blank BS on both screens back to the line start, or back to a column.
 void EraseToLineStart();

@@ -25,6 +25,7 @@ constexpr std::chrono::seconds kLastOutputTime{2};
 struct AttachedLines {
   std::unique_ptr<machine::Line> lines[4];
   ListenLine* listeners[4] = {};
+  bool serial_devices[4] = {};
   std::string problems[4];
 };
 
@@ -92,6 +93,7 @@ std::vector<std::string> AttachLines(const HostSettings& settings) {
     }
     attached.lines[i] = std::move(line);
     attached.listeners[i] = listener;
+    attached.serial_devices[i] = setting.kind == LineKind::kDevice;
     attached.problems[i].clear();
   }
   return messages;
@@ -121,6 +123,10 @@ std::string LineProblem(int com) {
   return NoLineMessage(com);
 }
 
+bool ComLineIsSerialDevice(int com) {
+  return com >= 1 && com <= 4 && attached.lines[com - 1] && attached.serial_devices[com - 1];
+}
+
 std::string NoLineMessage(int com) {
   const std::string n = std::to_string(com);
   return "No line is attached to COM" + n + "; set TQ_COM" + n +
@@ -141,6 +147,7 @@ void CloseLines() {
   for (int i = 0; i < 4; ++i) {
     attached.lines[i].reset();
     attached.listeners[i] = nullptr;
+    attached.serial_devices[i] = false;
     attached.problems[i].clear();
   }
 }

@@ -25,6 +25,10 @@ std::vector<std::string> CallerWaitNotices();
 // attached.
 std::string LineProblem(int com);
 
+// Whether the line attached to COM port `com` (1-4) is a serial device (a tty), whose rate is
+// the modem's, rather than a socket or stdio. False when no line is attached.
+bool ComLineIsSerialDevice(int com);
+
 // The line naming the setting to give for a COM port with no line behind it.
 std::string NoLineMessage(int com);
 

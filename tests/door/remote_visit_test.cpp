@@ -11,6 +11,7 @@
 
 namespace {
 
+using door_test::DoorSysAtRate;
 using door_test::DoorSysWrittenBack;
 using door_test::RemoteCall;
 
@@ -131,6 +132,51 @@ TEST(RemoteVisit, ANegotiationFloodDoesNotGrowTheDoor) {
               after);
   EXPECT_LT(taken, 16u << 20);
   EXPECT_LT(after - before, 16 * 1024);
+}
+
+// A PCBOARD.SYS of a remote caller on COM1 whose two rate fields hold "11520".
+std::string PcboardSysAt11520() {
+  std::string record = "-1 0-1 0 " + std::string(119, ' ');
+  record.replace(11, 12, "Y 1152011520");
+  record.replace(84, 10, "SAM CALLER");
+  record.replace(109, 2, std::string("\x3C\0", 2));  // 60 minutes
+  record[125] = '1';
+  return record;
+}
+
+// A CALLINFO.BBS of a remote caller on COM1 with speed code 7, outside the table.
+std::string CallInfoWithCode7() {
+  std::string file = "SAM CALLER\r\n7\r\nSpringfield\r\n10\r\n60\r\nCOLOR\r\n";
+  for (int n = 7; n <= 27; ++n) file += "\r\n";
+  return file + "REMOTE\r\nCOM1\r\n";
+}
+
+// Rates that no driver table has, as boards of today write them, on a socket line: the visit
+// goes ahead, and the sysop is told when the door had to pick the rate itself.
+TEST(RemoteVisit, RatesTheDriverDoesNotKnowOnASocket) {
+  const struct {
+    const char* name;
+    std::string board;
+    const char* told;  // on the sysop's console, standard error for a headless door
+  } cases[] = {
+      {"DOOR.SYS", DoorSysAtRate("28800"),
+       "Unknown rate 28800 on a line that is no serial port: opened at 38400.\n"},
+      {"CALLINFO.BBS", CallInfoWithCode7(),
+       "Unknown rate 0 on a line that is no serial port: opened at 38400.\n"},
+      {"PCBOARD.SYS", PcboardSysAt11520(), ""},  // 115200, a rate the driver knows
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteCall call;
+    call.WriteFile("DOORCONF.CFG",
+                   std::string(c.name) + "\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n");
+    call.WriteFile(c.name, c.board);
+    call.StartOnSocket(",paced");
+    ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+    call.Type("n");
+    EXPECT_EQ(call.WaitForExit(), 0);
+    EXPECT_EQ(call.ErrorOutput(), c.told);
+  }
 }
 
 }  // namespace

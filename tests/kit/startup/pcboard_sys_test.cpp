@@ -122,8 +122,11 @@ TEST(ParsePcb14, PortRateAndLocalCall) {
       {"19200", "Local", '1', 1, 1},
       {" 9600", " 2400", '0', 1, 0},  // port digit 0 or blank: local
       {" 9600", " 2400", ' ', 1, 0},
-      {" 9600", " 2400", '\0', 1, 0},     // NUL padding in place of the blank
-      {"11520", "11520", '1', 11520, 1},  // 115200 cut to five bytes: passed on as it is
+      {" 9600", " 2400", '\0', 1, 0},      // NUL padding in place of the blank
+      {"11520", "11520", '1', 115200, 1},  // 115200 cut to five bytes
+      {"    0", "11520", '1', 115200, 1},
+      {"15200", "    0", '1', 115200, 1},
+      {"11500", "    0", '1', 11500, 1},  // no cut of 115200: for the port to judge
       {"    0", "Telne", '3', 0, 3},
   };
   for (const auto& c : cases) {

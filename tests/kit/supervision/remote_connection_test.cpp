@@ -116,7 +116,8 @@ TEST_F(RemoteConnectionTest, PortWithoutALineNamesTheSettingToGive) {
   EXPECT_EQ(Attr(row + 1, 1), 12);
 }
 
-TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowIsErrorMinusTwo) {
+TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowIsErrorMinusTwoOnASerialDevice) {
+  kit::SetSerialDeviceTest([](int com) { return com == 1; });
   for (const int speed : {28800, 11520}) {
     SetUp();
     ASSERT_TRUE(machine::AttachComLine(1, &line_));
@@ -128,6 +129,32 @@ TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowIsErrorMinusTwo) {
     EXPECT_EQ(Shown(row + 1), "") << "no second line: the port is there, the rate is not";
     machine::DetachLines();
   }
+  kit::SetSerialDeviceTest(nullptr);
+}
+
+TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowRunsAt38400OnASocketOrStdio) {
+  kit::SetSerialDeviceTest([](int) { return false; });
+  const struct { int speed, locked; } cases[] = {{28800, 0}, {0, 0}, {2400, 12345}};
+  for (const auto& c : cases) {
+    SetUp();
+    ASSERT_TRUE(machine::AttachComLine(1, &line_));
+    Caller.PortSpeed = c.speed;
+    kit::Settings.LockedRate = c.locked;
+    Open();
+    int divisor = 0, lcr = 0;
+    Programmed(0x3F8, divisor, lcr);
+    EXPECT_EQ(divisor, 3) << c.speed;
+    EXPECT_EQ(lcr, 0x03);
+    EXPECT_EQ(Caller.PortSpeed, 38400);
+    const std::string rate = std::to_string(c.locked ? c.locked : c.speed);
+    EXPECT_EQ(Shown(1),
+              "Unknown rate " + rate + " on a line that is no serial port: opened at 38400.");
+    EXPECT_EQ(Attr(1, 1), 14);
+    kit::SendToCaller("on");
+    EXPECT_EQ(Received(), "on");
+    machine::DetachLines();
+  }
+  kit::SetSerialDeviceTest(nullptr);
 }
 
 TEST_F(RemoteConnectionTest, KeysAndTextBothWays) {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,6 +79,26 @@ TEST_F(AttachLinesTest, EachSettingBecomesAUartOrAMessageNamingIt) {
   EXPECT_EQ(LineProblem(1), NoLineMessage(1));
   close(pair[0]);
   close(pair[1]);
+}
+
+TEST_F(AttachLinesTest, OnlyATtyIsASerialDevice) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  int master = -1, slave = -1;
+  char name[64] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  HostSettings settings;
+  settings.com_lines[0] = "fd:" + std::to_string(pair[0]) + ",telnet";
+  settings.com_lines[1] = std::string(name) + ",paced";
+  settings.com_lines[2] = "stdio";
+  ASSERT_TRUE(AttachLines(settings).empty());
+  EXPECT_FALSE(ComLineIsSerialDevice(1));
+  EXPECT_TRUE(ComLineIsSerialDevice(2));
+  EXPECT_FALSE(ComLineIsSerialDevice(3));
+  EXPECT_FALSE(ComLineIsSerialDevice(4));  // no line at all
+  CloseLines();
+  EXPECT_FALSE(ComLineIsSerialDevice(2));
+  for (const int fd : {pair[0], pair[1], master, slave}) close(fd);
 }
 
 TEST_F(AttachLinesTest, BadValuesAndASecondStdioAreRefused) {
