@@ -1,11 +1,13 @@
 // DORINFOn.DEF: any bytes, read and rewritten. The rewrite is 12 lines ended by CR LF, its
-// first five the board's own.
+// first five the board's own; a security level too big for its field goes back as the board
+// wrote it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kit/startup/drop_file_values.h"
 #include "kit/startup/text_drop_files.h"
 #include "platform/dos/files.h"
 
@@ -23,5 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (lines.size() != 12 || written.substr(written.size() - 2) != "\r\n") __builtin_trap();
   for (std::size_t n = 0; n < 5; ++n)
     if (lines[n] != (n < board.size() ? board[n] : "")) __builtin_trap();
+  const double level = kit::ValueNumber(kit::LineOf(board, 11));
+  if ((level >= 2147483647.5 || level < -2147483648.5) && lines[10] != kit::LineOf(board, 11))
+    __builtin_trap();
+  kit::CallerRecord again;
+  kit::ParseDorInfo(written, again);
+  if (again.SecurityLevel != caller.SecurityLevel || again.GraphicsMode != caller.GraphicsMode)
+    __builtin_trap();
   return 0;
 }

@@ -1,11 +1,13 @@
 // PCBOARD.SYS in both layouts: whatever bytes a board, a disk fault or a stray program left in
-// it, of any length. The write-backs must change only the bytes they name and keep the rest.
+// it, of any length. The write-backs must change only the bytes they name and keep the rest;
+// a file the kit takes for a record is one that can hold it, so the write-back keeps its size.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "kit/startup/drop_file_shape.h"
 #include "kit/startup/pcboard_sys.h"
 
 namespace {
@@ -34,13 +36,18 @@ void CheckName(const std::string& name, std::size_t width) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
+  const bool record = kit::PcbRecordProblem(file).empty();
+  if (record && size < kit::kPcbRecordSize) __builtin_trap();
 
   kit::CallerRecord pcb14;
   pcb14.DataBits = 8;
   kit::ParsePcb14(file, pcb14);
   CheckName(pcb14.UserName, 25);
   pcb14.TimeCredit = size > 0 ? static_cast<std::int8_t>(data[0]) * 1000 : 0;
-  CheckKept(file, kit::UpdatePcb14(file, pcb14), {{0, 8}, {40, 51}, {78, 79}, {121, 124}});
+  const std::string written14 = kit::UpdatePcb14(file, pcb14);
+  CheckKept(file, written14, {{0, 8}, {40, 51}, {78, 79}, {121, 124}});
+  // What it wrote is a record again, with the flags it was given.
+  if (record && !kit::PcbRecordProblem(written14).empty()) __builtin_trap();
 
   kit::CallerRecord pcb12;
   pcb12.DataBits = 8;
