@@ -179,4 +179,24 @@ TEST(RemoteVisit, RatesTheDriverDoesNotKnowOnASocket) {
   }
 }
 
+// A board that writes the caller's name as "last, first": the name stays whole in the quip log
+// and in the written-back DOOR.SYS.
+TEST(RemoteVisit, ANameWithACommaStaysWhole) {
+  RemoteCall call;
+  std::string board = door_test::ExampleDoorSys();
+  board.replace(board.find("SAM CALLER"), 10, "Man, Digital");
+  call.WriteFile("DOOR.SYS", board);
+  call.StartOnSocket();
+  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  call.Type("y");
+  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  call.Type("Hello\r");
+  EXPECT_EQ(call.WaitForExit(), 0);
+  EXPECT_NE(call.FileText("qv-quips.log").find("Man, Digital 06-15-2026 10:00:"), std::string::npos)
+      << call.FileText("qv-quips.log");
+  std::string written = DoorSysWrittenBack();
+  written.replace(written.find("SAM CALLER"), 10, "Man, Digital");
+  EXPECT_EQ(call.FileText("DOOR.SYS"), written);
+}
+
 }  // namespace
