@@ -65,8 +65,9 @@ TEST(ParseCallInfo, SpeedCodesPortAndLocalCall) {
       {"2", "REMOTE", "COM3", 1200, 3}, {"3", "REMOTE", "COM4", 9600, 4},
       {"4", "REMOTE", "2", 19200, 2},   {"5", "REMOTE", "COM1 ", 38400, 1},
       {"9", "REMOTE", "COM1", 555, 1},  // an unknown code leaves the rate as it was
-      {"0", "LOCAL", "COM1", 1, 0},     {"0", "local", "COM1", 2400, 1},
-      {"", "REMOTE", "", 2400, 0},
+      {"6", "REMOTE", "COM1", 555, 1},  // one writer's 38400 and 115200: no code of the table
+      {"7", "REMOTE", "COM1", 555, 1},  {"0", "LOCAL", "COM1", 1, 0},
+      {"0", "local", "COM1", 2400, 1},  {"", "REMOTE", "", 2400, 0},
   };
   for (const auto& c : cases) {
     const kit::CallerRecord caller = Parsed(PortLines(c.code, "8", c.local, c.port), 555);
