@@ -175,13 +175,16 @@ DosError RewriteInPlace(const std::string& path, std::string_view bytes) {
 
 // A new file beside the old one (old: its status, null when there is none), renamed over it
 // once it is complete: a crash leaves one or the other. It takes the old file's permissions and
-// owner; an owner this process cannot give away is kept by rewriting the file in place.
+// owner; an owner this process cannot give away, or a folder it cannot add to, leaves the
+// rewrite in place.
 DosError ReplaceByRename(const std::string& path, std::string_view bytes, const struct stat* old) {
   const std::string directory = ParentOf(path);
   const std::size_t slash = path.find_last_of('/');
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string temporary = Join(directory, "." + base + ".XXXXXX");
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  // A folder this process may not add to can still hold a file it may write.
+  if (fd < 0 && errno == EACCES && old) return RewriteInPlace(path, bytes);
   if (fd < 0) return HostFileError(errno, Join(directory, base));
   if (old) {
     struct stat made {};

@@ -41,9 +41,9 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 // Writes the whole file through a temporary file in the same directory and a rename, keeping
 // the old file's permissions and owner, so a crash leaves the old or the new file, never a torn
 // one. A symbolic link is followed: the file it points to is replaced, in that file's folder,
-// and the link stays. A file with more than one hard link, or whose owner this process cannot
-// give to a new file, is rewritten in place instead, so every name sees the new content; a
-// failure there too leaves the old content.
+// and the link stays. A file with more than one hard link, whose owner this process cannot give
+// to a new file, or in a folder it cannot add to, is rewritten in place instead (every name
+// then sees the new content); a failure there too leaves the old content.
 DosError ReplaceFile(std::string_view dos_path, std::string_view bytes);
 
 // Appends, creating the file when it is missing. Only a regular file is written: a pipe or a

@@ -261,21 +261,26 @@ TEST_F(DosTest, ReplaceKeepsTheOwner) {
   EXPECT_EQ(StatOf(path).st_uid, 65534u);
   EXPECT_EQ(StatOf(path).st_gid, 65534u);
 
-  // A door that may write the file but not give a new one away rewrites it in place.
+  // A door that may write the file, but not give a new one away (folder 0777) or not make one
+  // beside it (0755), rewrites it in place.
   ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
-  const ino_t inode = StatOf(path).st_ino;
-  EXPECT_EQ(InChild([] {
-              if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
-              return dos::ReplaceFile("C:\\DOOR.SYS", "newer") == DosError::kNone ? 0 : 1;
-            }),
-            0);
-  chmod(root_.c_str(), 0755);
-  EXPECT_EQ(HostFile("DOOR.SYS"), "newer");
-  EXPECT_EQ(StatOf(path).st_uid, 0u);
-  EXPECT_EQ(StatOf(path).st_ino, inode);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);
+  for (const mode_t folder : {0777, 0755}) {
+    SCOPED_TRACE(folder);
+    ASSERT_EQ(chmod(root_.c_str(), folder), 0);
+    const ino_t inode = StatOf(path).st_ino;
+    EXPECT_EQ(InChild([] {
+                if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+                return dos::ReplaceFile("C:\\DOOR.SYS", "newer") == DosError::kNone ? 0 : 1;
+              }),
+              0);
+    chmod(root_.c_str(), 0755);
+    EXPECT_EQ(HostFile("DOOR.SYS"), "newer");
+    EXPECT_EQ(StatOf(path).st_uid, 0u);
+    EXPECT_EQ(StatOf(path).st_ino, inode);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);
+    MakeFile("DOOR.SYS", "old");
+  }
 }
 
 TEST_F(DosTest, AppendCreatesThenAppendsAndDeleteRemoves) {
