@@ -18,7 +18,7 @@ std::string PcbRecordProblem(std::string_view bytes) {
   if (bytes.size() < kPcbRecordSize)
     return "expected a 128-byte record, found " + std::to_string(bytes.size()) + " bytes";
   if (bytes.substr(0, kFlagBytes).find_first_not_of(kFlagCharacters) != std::string_view::npos)
-    return "expected a 128-byte record, found one that does not begin with four flags (-1 or 0)";
+    return "expected a 128-byte record beginning with four flags (-1 or 0)";
   return "";
 }
 

@@ -47,8 +47,7 @@ struct Refused {
 };
 
 std::vector<Refused> RefusedCases() {
-  const std::string found_flags =
-      "expected a 128-byte record, found one that does not begin with four flags (-1 or 0)!";
+  const std::string found_flags = "expected a 128-byte record beginning with four flags (-1 or 0)!";
   return {
       // A DOOR32.SYS of a board of today is 50 to 100 bytes of text.
       {kPcb14, "2\n8\n38400\nTalisman v0.37-dev\n1\nMason Green\nZzzzrrr\n100\n90\n1\n0",
