@@ -1,6 +1,8 @@
 // A caller on a socket line, as a board hands one to the door: DOOR.SYS names COM1 at 38400,
 // TQ_COM1 is the socket, and the caller's screen is a real terminal emulator.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -197,6 +199,31 @@ TEST(RemoteVisit, ANameWithACommaStaysWhole) {
   std::string written = DoorSysWrittenBack();
   written.replace(written.find("SAM CALLER"), 10, "Man, Digital");
   EXPECT_EQ(call.FileText("DOOR.SYS"), written);
+}
+
+// The board's DOOR.SYS lives in the node's folder and the door's folder holds a link to it: the
+// write-back at the end of the visit lands in the board's file, the link stays as it was.
+TEST(RemoteVisit, WriteBackReachesTheBoardsFileThroughALink) {
+  for (const bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    RemoteCall call;
+    const std::string door_sys = call.directory() + "/DOOR.SYS";
+    const std::string board = call.directory() + "/node1/DOOR.SYS";
+    ASSERT_EQ(mkdir((call.directory() + "/node1").c_str(), 0755), 0);
+    ASSERT_EQ(rename(door_sys.c_str(), board.c_str()), 0);
+    ASSERT_EQ(symbolic ? symlink("node1/DOOR.SYS", door_sys.c_str())
+                       : link(board.c_str(), door_sys.c_str()),
+              0);
+    call.StartOnSocket();
+    ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+    call.Type("n");
+    EXPECT_EQ(call.WaitForExit(), 0);
+    EXPECT_EQ(call.FileText("node1/DOOR.SYS"), DoorSysWrittenBack());
+    struct stat st {};
+    ASSERT_EQ(lstat(door_sys.c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), symbolic);
+    EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
+  }
 }
 
 }  // namespace
