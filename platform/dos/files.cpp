@@ -146,7 +146,7 @@ bool WriteAllAt(int fd, std::string_view bytes) {
 // of the old content changes, and a write that fails on the way puts the old content back, so
 // a failure leaves the file as it was.
 DosError RewriteInPlace(const std::string& path, std::string_view bytes) {
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return HostFileError(errno, path);
   struct stat st {};
   std::string old;
