@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kit/startup/caller_record.h"
 #include "kit/startup/pcboard_sys.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kit/startup/caller_record.h"
 #include "kit/startup/pcboard_sys.h"
