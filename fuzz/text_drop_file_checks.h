@@ -1,0 +1,43 @@
+#pragma once
+
+// What the text drop-file fuzz targets check of every rewrite.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "kit/startup/drop_file_values.h"
+
+namespace fuzz_checks {
+
+inline void Check(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+// The lines of a written file: every one, the last too, ends in CR LF, and no other CR or LF
+// is in the text.
+inline std::size_t CrLfLineCount(const std::string& file) {
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    Check(file[i] != '\n');
+    if (file[i] != '\r') continue;
+    Check(i + 1 < file.size() && file[i + 1] == '\n');
+    ++lines;
+    ++i;
+  }
+  Check(file.empty() || file.back() == '\n');
+  return lines;
+}
+
+// The board's lines (numbered from 1) of 16-bit fields whose number does not fit the field
+// come back whole.
+inline void OutsideSixteenBitsKept(const std::vector<std::string>& board,
+                                   const std::vector<std::string>& written,
+                                   std::initializer_list<std::size_t> numbers) {
+  for (const std::size_t n : numbers) {
+    const double number = kit::ValueNumber(kit::LineOf(board, n));
+    if (number >= 32767.5 || number < -32768.5) Check(written[n - 1] == kit::LineOf(board, n));
+  }
+}
+
+}  // namespace fuzz_checks
