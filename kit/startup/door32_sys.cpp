@@ -95,8 +95,7 @@ void ReadDoor32Sys(const std::string& irq_override, const std::string& address_o
         Caller.ComPort = 0;
       }
     } else if (!problem.empty()) {
-      LocalNotice("Handle " + std::to_string(line.Handle) + " of ( " + Caller.DropFilePath +
-                  " ) cannot be the caller's line: " + problem);
+      LocalNotice("Caller's line in ( " + Caller.DropFilePath + " ): " + problem);
       dos::EndProgram(0);
     }
   }
