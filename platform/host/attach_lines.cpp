@@ -114,7 +114,7 @@ bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& prob
   problem.clear();
   if (com < 1 || com > 4 || descriptor < 0 || fcntl(descriptor, F_GETFD) < 0) return false;
   struct stat st {};
-  fstat(descriptor, &st);
+  if (fstat(descriptor, &st) != 0) return false;
   const std::string n = std::to_string(descriptor);
   if (serial && !isatty(descriptor)) {
     problem = "descriptor " + n + " is not a terminal";
@@ -127,13 +127,12 @@ bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& prob
   std::string text = "fd:" + n + (serial ? "" : ",telnet");
   if (!attached.door32.empty()) text += "," + attached.door32;
   LineSetting setting;
-  ListenLine* listener = nullptr;
-  std::unique_ptr<machine::Line> line;
   if (!ParseLineSetting(text, setting, problem)) {
     problem = "TQ_DOOR32=" + attached.door32 + " : " + problem;
     return false;
   }
-  line = BuildLine(setting, listener, problem);
+  ListenLine* listener = nullptr;  // an fd: line never listens
+  std::unique_ptr<machine::Line> line = BuildLine(setting, listener, problem);
   if (!line) return false;
   // The UARTs and their lines belong to the machine thread while it runs.
   const bool running = machine::MachineThreadRunning();

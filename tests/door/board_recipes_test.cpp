@@ -241,4 +241,13 @@ TEST_F(BoardRecipes, TwoNodesOneConfiguration) {
   EXPECT_EQ(ReadText(second), second_board);
 }
 
+// A mistyped setting never reaches the keyword search, where its "local" would pick local mode.
+TEST_F(BoardRecipes, MistypedSettingIsNamed) {
+  RemoteCall call(door_);
+  call.StartProgram({door_ + "/quips", "DOORCONF.CFG", "TQ_DROPFIEL=/bbs/local/door32.sys"}, {},
+                    HandOver::kNone);
+  EXPECT_EQ(call.WaitForExit(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(call.ErrorOutput(), "Not a setting of this door: TQ_DROPFIEL (on the command line)\n");
+}
+
 }  // namespace

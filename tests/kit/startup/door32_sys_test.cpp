@@ -85,7 +85,7 @@ TEST(ParseDoor32Sys, NamesEmulationsAndMissingLines) {
 }
 
 // The board's end of the caller's line, and what reaches it.
-class Door32Line : public drop_file_test::DropFileTest {
+class Door32Handover : public drop_file_test::DropFileTest {
  protected:
   void SetUp() override {
     DropFileTest::SetUp();
@@ -123,7 +123,7 @@ class Door32Line : public drop_file_test::DropFileTest {
   int master_ = -1, slave_ = -1, file_ = -1;
 };
 
-TEST_F(Door32Line, TelnetSocketHandleIsTheCallersLine) {
+TEST_F(Door32Handover, TelnetSocketHandleIsTheCallersLine) {
   WriteDoor32(2, socket_[0]);
   ASSERT_EQ(Run([] { kit::ReadDoor32Sys("", ""); }), std::nullopt) << Shown(1);
   EXPECT_EQ(kit::Caller.PortSpeed, 38400);
@@ -137,7 +137,7 @@ TEST_F(Door32Line, TelnetSocketHandleIsTheCallersLine) {
   EXPECT_EQ(ReadBack("DOOR32.SYS").substr(0, 2), "2\n");
 }
 
-TEST_F(Door32Line, SerialHandleIsAnInheritedTerminal) {
+TEST_F(Door32Handover, SerialHandleIsAnInheritedTerminal) {
   ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
   const int flags = fcntl(slave_, F_GETFL);
   WriteDoor32(1, slave_);
@@ -150,7 +150,7 @@ TEST_F(Door32Line, SerialHandleIsAnInheritedTerminal) {
   EXPECT_EQ(fcntl(slave_, F_GETFL), flags);
 }
 
-TEST_F(Door32Line, SetLineWinsOverTheHandle) {
+TEST_F(Door32Handover, SetLineWinsOverTheHandle) {
   int other[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, other), 0);
   host::HostSettings settings;
@@ -166,7 +166,7 @@ TEST_F(Door32Line, SetLineWinsOverTheHandle) {
   close(other[1]);
 }
 
-TEST_F(Door32Line, HandleThatCannotBeTheLine) {
+TEST_F(Door32Handover, HandleThatCannotBeTheLine) {
   file_ = open("DOOR32.SYS", O_RDONLY | O_CREAT, 0644);
   ASSERT_GE(file_, 0);
   const std::string n = std::to_string(file_);
@@ -195,7 +195,7 @@ TEST_F(Door32Line, HandleThatCannotBeTheLine) {
   }
 }
 
-TEST_F(Door32Line, LocalCalls) {
+TEST_F(Door32Handover, LocalCalls) {
   const struct {
     int comm_type, handle, rate;
   } cases[] = {
@@ -213,7 +213,7 @@ TEST_F(Door32Line, LocalCalls) {
   }
 }
 
-TEST_F(Door32Line, RateOfNoRateOnALineOpensAt38400) {
+TEST_F(Door32Handover, RateOfNoRateOnALineOpensAt38400) {
   WriteDoor32(2, socket_[0], 0);
   ASSERT_EQ(Run([] { kit::ReadDoor32Sys("", ""); }), std::nullopt) << Shown(1);
   EXPECT_EQ(kit::Caller.PortSpeed, 38400);
