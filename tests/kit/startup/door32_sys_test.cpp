@@ -213,11 +213,19 @@ TEST_F(Door32Handover, LocalCalls) {
   }
 }
 
-TEST_F(Door32Handover, RateOfNoRateOnALineOpensAt38400) {
-  WriteDoor32(2, socket_[0], 0);
-  ASSERT_EQ(Run([] { kit::ReadDoor32Sys("", ""); }), std::nullopt) << Shown(1);
-  EXPECT_EQ(kit::Caller.PortSpeed, 38400);
-  EXPECT_TRUE(HelloAt(socket_[1]).ends_with("hello"));
+// Boards write 0 when they know no rate, and 115200 whatever the line: the port opens either way.
+TEST_F(Door32Handover, RatesBoardsWrite) {
+  const struct { int written, opened; } cases[] = {{0, 38400}, {115200, 115200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    WriteDoor32(2, socket_[0], c.written);
+    ASSERT_EQ(Run([] { kit::ReadDoor32Sys("", ""); }), std::nullopt) << Shown(1);
+    EXPECT_EQ(kit::Caller.PortSpeed, c.opened);
+    EXPECT_TRUE(HelloAt(socket_[1]).ends_with("hello"));
+    int status = 0;
+    serial::ComClose(1, status);
+    host::CloseLines();
+  }
 }
 
 }  // namespace
