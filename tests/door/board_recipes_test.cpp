@@ -166,6 +166,7 @@ void Visit(RemoteCall& call, const std::string& quip) {
 TEST_F(BoardRecipes, StdioBoard) {
   const std::vector<std::string> entry = Recipe("stdio");
   ASSERT_EQ(Field(entry, "io"), "stdio");
+  ASSERT_EQ(Field(entry, "dropFileType"), "DOOR32");  // the file the test writes
   const std::string drop_file = WriteDoor32(1, "Sam Caller", -1);
   const std::string board = ReadText(drop_file);
   const Run run = EntryRun(entry, drop_file);
@@ -195,6 +196,7 @@ TEST_F(BoardRecipes, SocketInDoor32Sys) {
 TEST_F(BoardRecipes, TcpPortBoard) {
   const std::vector<std::string> entry = Recipe("tcp");
   ASSERT_EQ(Field(entry, "io"), "socket");
+  ASSERT_EQ(Field(entry, "dropFileType"), "DOOR32");  // the file the test writes
   // The board's port, on loopback, for this one caller.
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
