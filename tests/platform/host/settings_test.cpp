@@ -62,11 +62,13 @@ TEST(SettingArguments, SettingsAreTakenOutWholeTheRestStays) {
 TEST(SettingArguments, AnArgumentWinsOverTheEnvironment) {
   setenv("TQ_COM2", "stdio", 1);
   setenv("TQ_DOOR32", "paced", 1);
-  const HostSettings settings =
-      ReadHostSettings(TakeSettingArguments({"c.cfg", "TQ_COM2=fd:3", "TQ_console=none"}));
+  const HostSettings settings = ReadHostSettings(TakeSettingArguments(
+      {"c.cfg", "TQ_COM2=fd:3", "TQ_console=none", "TQ_MONITOR=/run/Quips", "TQ_DRIVE_C=/bbs"}));
   EXPECT_EQ(settings.com_lines[1], "fd:3");
   EXPECT_EQ(settings.door32, "paced");
   EXPECT_EQ(settings.console, "none");
+  EXPECT_EQ(settings.monitor_folder, "/run/Quips");
+  EXPECT_EQ(settings.drive_roots[2], "/bbs");
   EXPECT_EQ(ReadHostSettings().com_lines[1], "stdio");
   unsetenv("TQ_COM2");
   unsetenv("TQ_DOOR32");
