@@ -1,5 +1,5 @@
 // The README's recipes for running the door under a board, run as written: each recipe's lines
-// are read from the README itself, with /opt/quips (the door's folder, the door linked into it)
+// are read from the README itself, with /opt/quips (the door's folder, the door installed in it)
 // and /bbs (the board's node folders) placed in a folder of the test's own.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -88,7 +88,10 @@ class BoardRecipes : public ::testing::Test {
     std::filesystem::create_directories(door_);
     std::filesystem::create_directories(root_ + "/bbs/node1");
     std::filesystem::create_directories(root_ + "/bbs/node2");
-    std::filesystem::create_symlink(QUIPS_BINARY, door_ + "/quips");
+    // The door as installed there: a script that runs the built one by its full name, since a
+    // sanitizer's runtime started by a bare name found on the PATH hangs under libfaketime.
+    std::ofstream(door_ + "/quips") << "#!/bin/sh\nexec " << QUIPS_BINARY << " \"$@\"\n";
+    std::filesystem::permissions(door_ + "/quips", std::filesystem::perms::owner_all);
     // Its first line names no file: every run gives its own.
     std::ofstream(door_ + "/DOORCONF.CFG")
         << "NOWHERE.SYS\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n";
