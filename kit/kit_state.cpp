@@ -3,6 +3,7 @@
 
 #include "kit/startup/caller_record.h"
 #include "kit/startup/door_settings.h"
+#include "kit/startup/host_services.h"
 #include "kit/supervision/exit_state.h"
 #include "kit/supervision/input_settings.h"
 #include "kit/supervision/status_settings.h"
@@ -24,6 +25,7 @@ TimeState Time;
 StatusSettings Status;
 TaskState Task;
 LastWordsState LastWords;
+HostServices Host;
 
 void ResetKitState() {
   Caller = {};
@@ -36,6 +38,7 @@ void ResetKitState() {
   Status = {};
   Task = {};
   LastWords = {};
+  Host = {};
 }
 
 }  // namespace kit

@@ -1,6 +1,8 @@
 #include <csignal>
 #include <string>
+#include <vector>
 
+#include "kit/startup/host_services.h"
 #include "kit/supervision/connection.h"
 #include "kit/supervision/hang_up.h"
 #include "platform/dos/program.h"
@@ -43,7 +45,11 @@ void HandleHangUpsFromTheStart() { host::InstallSignalHandlers(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  const host::HostSettings settings = host::ReadHostSettings();
+  // Settings among the arguments are the board's placeholders filled in: taken out whole, with
+  // their case, before the command line is upper-cased and searched for keywords.
+  const host::SettingArguments arguments =
+      host::TakeSettingArguments(std::vector<std::string>(argv + 1, argv + argc));
+  const host::HostSettings settings = host::ReadHostSettings(arguments);
   machine::PowerOn({.monochrome = settings.monochrome});
   dos::DosOptions dos_options;
   dos_options.share_installed = settings.share;
@@ -56,10 +62,19 @@ int main(int argc, char** argv) {
   InstallExitWatchdog();
   kit::InstallHangUpExit();
   kit::SetSerialDeviceTest(host::ComLineIsSerialDevice);
+  if (!arguments.error.empty()) {
+    host::PlainMessage(arguments.error, 12);
+    host::CloseConsole();
+    return 0;
+  }
 
   std::string tail;
-  for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (std::size_t i = 0; i < arguments.rest.size(); ++i)
+    tail += (i > 0 ? " " : "") + arguments.rest[i];
   dos::SetCommandTail(tail);
+  kit::Host.DropFilePath = settings.drop_file;
+  kit::Host.LineSet = host::ComLineSet;
+  kit::Host.AttachInheritedLine = host::AttachInheritedLine;
 
   // A line that cannot be set up is reported when the door opens its port ("Error -9").
   host::AttachLines(settings);

@@ -19,7 +19,7 @@ struct TypeKeyword {
 };
 constexpr TypeKeyword kTypeKeywords[] = {
     {"LOCAL", "LOCAL"},     {"SYSOP", "LOCAL2"}, {"PCB121", "PCB121"},   {"PCB122", "PCB122"},
-    {"DOORSYS", "DOORSYS"}, {"RBBS", "RBBS"},    {"WILDCAT", "WILDCAT"},
+    {"DOORSYS", "DOORSYS"}, {"RBBS", "RBBS"},    {"WILDCAT", "WILDCAT"}, {"DOOR32", "DOOR32"},
 };
 
 // Removes keyword from text when it occurs; true when it did.

@@ -70,6 +70,7 @@ std::string DropFileTypeFromPath(const std::string& path) {
   std::string type = "PCB14";
   if (EndsWith(path, "DOOR.SYS")) type = "DOORSYS";
   if (EndsWith(path, "CALLINFO.BBS")) type = "WILDCAT";
+  if (EndsWith(path, "DOOR32.SYS")) type = "DOOR32";
   if (path.find("DORINFO") != std::string::npos) type = "RBBS";
   return type;
 }

@@ -4,11 +4,14 @@
 
 #include "kit/startup/caller_record.h"
 #include "kit/startup/command_line.h"
+#include "kit/startup/door32_sys.h"
 #include "kit/startup/door_configuration.h"
 #include "kit/startup/door_settings.h"
+#include "kit/startup/host_services.h"
 #include "kit/startup/local_log_on.h"
 #include "kit/startup/pcboard_sys.h"
 #include "kit/startup/text_drop_files.h"
+#include "kit/startup/text_helpers.h"
 #include "kit/supervision/input_settings.h"
 #include "kit/terminal/output_state.h"
 #include "platform/dos/clock.h"
@@ -64,6 +67,8 @@ void CallReader(const CommandKeywords& keywords) {
     ReadDorInfo(irq, address);
   } else if (type == "WILDCAT") {
     ReadCallInfo(irq, address);
+  } else if (type == "DOOR32") {
+    ReadDoor32Sys(irq, address);
   }
 }
 
@@ -105,8 +110,11 @@ void DoorStartUp() {
     dos::EndProgram(0);
   }
   ReadDoorConfiguration(name);
+  // A path the board gave on the command line serves every node with one configuration; it
+  // keeps its case, and only the type test looks at it upper-cased.
+  if (!Host.DropFilePath.empty()) Caller.DropFilePath = Host.DropFilePath;
 
-  Caller.DropFileType = DropFileTypeFromPath(Caller.DropFilePath);
+  Caller.DropFileType = DropFileTypeFromPath(UpperCase(Caller.DropFilePath));
   const CommandKeywords& keywords = line.Keywords;
   if (keywords.Ps2) serial::ComUsePs2Ports();
   Settings.LockedRate = keywords.LockedRate;

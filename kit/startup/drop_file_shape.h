@@ -24,5 +24,6 @@ inline constexpr DropFileShape kPcboardSysShape{"PCBOARD.SYS", PcbRecordProblem}
 inline constexpr DropFileShape kDoorSysShape{"DOOR.SYS", TextLinesProblem};
 inline constexpr DropFileShape kCallInfoShape{"CALLINFO.BBS", TextLinesProblem};
 inline constexpr DropFileShape kDorInfoShape{"DORINFOn.DEF", TextLinesProblem};
+inline constexpr DropFileShape kDoor32SysShape{"DOOR32.SYS", TextLinesProblem};
 
 }  // namespace kit

@@ -129,7 +129,7 @@ void WriteBackDropFile() {
   } else if (type == "RBBS") {
     RewriteDorInfo();
   }
-  // LOCAL and LOCAL2: no board to hand anything back to.
+  // LOCAL and LOCAL2: no board to hand anything back to. DOOR32: boards never read it back.
 }
 
 // Closing the port drops whatever the transmit ring still holds, and with it the farewell:

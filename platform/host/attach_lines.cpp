@@ -1,5 +1,9 @@
 #include "platform/host/attach_lines.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -27,6 +31,8 @@ struct AttachedLines {
   ListenLine* listeners[4] = {};
   bool serial_devices[4] = {};
   std::string problems[4];
+  bool set[4] = {};    // a TQ_COMn names a line for the port
+  std::string door32;  // TQ_DOOR32's options
 };
 
 AttachedLines attached;
@@ -42,7 +48,10 @@ std::unique_ptr<machine::Line> BuildLine(const LineSetting& setting, ListenLine*
       line = std::make_unique<StdioLine>();
       break;
     case LineKind::kDescriptor:
-      line = OpenDescriptorLine(setting.descriptor, error);
+      if (isatty(setting.descriptor))
+        line = AdoptTtyLine(setting.descriptor, error);
+      else
+        line = OpenDescriptorLine(setting.descriptor, error);
       break;
     case LineKind::kConnect:
       line = OpenConnectLine(setting.host, setting.port, error);
@@ -66,9 +75,11 @@ std::vector<std::string> AttachLines(const HostSettings& settings) {
   machine::SetWaiter(&ProgramLineWaiter());
   std::vector<std::string> messages;
   bool stdio_taken = false;
+  attached.door32 = settings.door32;
   for (int i = 0; i < 4; ++i) {
     const int com = i + 1;
     const std::string& value = settings.com_lines[i];
+    attached.set[i] = !value.empty();
     if (value.empty()) continue;
     LineSetting setting;
     std::string error;
@@ -97,6 +108,47 @@ std::vector<std::string> AttachLines(const HostSettings& settings) {
     attached.problems[i].clear();
   }
   return messages;
+}
+
+bool ComLineSet(int com) { return com >= 1 && com <= 4 && attached.set[com - 1]; }
+
+bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& problem) {
+  problem.clear();
+  if (com < 1 || com > 4 || descriptor < 0 || fcntl(descriptor, F_GETFD) < 0) return false;
+  struct stat st {};
+  if (fstat(descriptor, &st) != 0) return false;
+  const std::string n = std::to_string(descriptor);
+  if (serial && !isatty(descriptor)) {
+    problem = "descriptor " + n + " is not a terminal";
+    return false;
+  }
+  if (!serial && !S_ISSOCK(st.st_mode)) {
+    problem = "descriptor " + n + " is not a socket";
+    return false;
+  }
+  std::string text = "fd:" + n + (serial ? "" : ",telnet");
+  if (!attached.door32.empty()) text += "," + attached.door32;
+  LineSetting setting;
+  if (!ParseLineSetting(text, setting, problem)) {
+    problem = "TQ_DOOR32=" + attached.door32 + " : " + problem;
+    return false;
+  }
+  ListenLine* listener = nullptr;  // an fd: line never listens
+  std::unique_ptr<machine::Line> line = BuildLine(setting, listener, problem);
+  if (!line) return false;
+  // The UARTs and their lines belong to the machine thread while it runs.
+  const bool running = machine::MachineThreadRunning();
+  machine::StopMachineThread();
+  const bool fitted = machine::AttachComLine(com, line.get());
+  if (fitted) {
+    attached.lines[com - 1] = std::move(line);
+    attached.problems[com - 1].clear();
+    machine::Step();
+  } else {
+    problem = "the ports of COM" + std::to_string(com) + " are already in use";
+  }
+  if (running) machine::StartMachineThread();
+  return fitted;
 }
 
 bool WaitForCallers() {
@@ -149,6 +201,7 @@ void CloseLines() {
     attached.listeners[i] = nullptr;
     attached.serial_devices[i] = false;
     attached.problems[i].clear();
+    attached.set[i] = false;
   }
 }
 

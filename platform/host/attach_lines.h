@@ -14,6 +14,17 @@ namespace host {
 // descriptors. Call after machine::PowerOn, before the machine thread starts.
 std::vector<std::string> AttachLines(const HostSettings& settings);
 
+// Whether a TQ_COMn names a line for COM port `com` (1-4), whether or not it could be set up.
+bool ComLineSet(int com);
+
+// Attaches a descriptor the board left open in the door as COM port `com`'s line, built from
+// the line setting "fd:N" (",telnet" added for a socket) with the options of TQ_DOOR32 after
+// it. `serial`: the descriptor must be a terminal, else a stream socket. False with `problem`
+// empty when the descriptor is not open (there is nothing to attach); false with `problem`
+// saying why when it is open but cannot be the line. Any time after AttachLines: the machine
+// thread, when running, is stopped for the moment it takes.
+bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& problem);
+
 // Waits until every listen: line has its caller. Returns false when a signal interrupted.
 bool WaitForCallers();
 

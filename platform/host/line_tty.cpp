@@ -43,7 +43,8 @@ speed_t NearestSpeed(unsigned bits_per_second) {
   return best->speed;
 }
 
-TtyLine::TtyLine(int descriptor, const termios& found) : descriptor_(descriptor), found_(found) {
+TtyLine::TtyLine(int descriptor, const termios& found, bool owned, int saved_flags)
+    : descriptor_(descriptor), found_(found), owned_(owned), saved_flags_(saved_flags) {
   int bits = 0;
   modem_lines_ = ioctl(descriptor, TIOCMGET, &bits) == 0;
   SetDescriptors(descriptor, descriptor, false);
@@ -51,7 +52,10 @@ TtyLine::TtyLine(int descriptor, const termios& found) : descriptor_(descriptor)
 
 TtyLine::~TtyLine() {
   tcsetattr(descriptor_, TCSANOW, &found_);
-  close(descriptor_);
+  if (owned_)
+    close(descriptor_);
+  else
+    fcntl(descriptor_, F_SETFL, saved_flags_);
 }
 
 machine::ModemStatus TtyLine::Status() {
@@ -142,17 +146,14 @@ std::optional<machine::MonoTime> TtyLine::Deadline() const {
   return std::chrono::steady_clock::now() + kModemLinePoll;
 }
 
-std::unique_ptr<TtyLine> OpenTtyLine(const std::string& path, std::string& error) {
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = ErrorText(errno);
-    return nullptr;
-  }
-  termios found{};
+namespace {
+
+// Raw modes for a device the door talks through; false with the reason when it is no terminal
+// or will not take them.
+bool MakeRaw(int fd, termios& found, std::string& error) {
   if (tcgetattr(fd, &found) != 0) {
     error = "not a terminal device";
-    close(fd);
-    return nullptr;
+    return false;
   }
   termios raw = found;
   cfmakeraw(&raw);
@@ -164,10 +165,41 @@ std::unique_ptr<TtyLine> OpenTtyLine(const std::string& path, std::string& error
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     error = ErrorText(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TtyLine> OpenTtyLine(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrorText(errno);
+    return nullptr;
+  }
+  termios found{};
+  if (!MakeRaw(fd, found, error)) {
     close(fd);
     return nullptr;
   }
   return std::make_unique<TtyLine>(fd, found);
+}
+
+std::unique_ptr<TtyLine> AdoptTtyLine(int descriptor, std::string& error) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0) {
+    error = "descriptor " + std::to_string(descriptor) + " is not open";
+    return nullptr;
+  }
+  if (!isatty(descriptor)) {
+    error = "descriptor " + std::to_string(descriptor) + " is not a terminal";
+    return nullptr;
+  }
+  termios found{};
+  if (!MakeRaw(descriptor, found, error)) return nullptr;
+  fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+  return std::make_unique<TtyLine>(descriptor, found, false, flags);
 }
 
 }  // namespace host

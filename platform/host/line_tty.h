@@ -15,7 +15,9 @@ namespace host {
 // and CTS shows whether the pty takes more.
 class TtyLine : public StreamLine {
  public:
-  TtyLine(int descriptor, const termios& found);
+  // owned: the door opened the device and closes it at the end. An inherited descriptor is
+  // left open, with its file flags (saved_flags) and modes as they were found.
+  TtyLine(int descriptor, const termios& found, bool owned = true, int saved_flags = 0);
   ~TtyLine() override;
   TtyLine(const TtyLine&) = delete;
   TtyLine& operator=(const TtyLine&) = delete;
@@ -32,12 +34,17 @@ class TtyLine : public StreamLine {
  private:
   int descriptor_;
   termios found_;
+  bool owned_;
+  int saved_flags_;
   bool modem_lines_;  // the device reports its modem lines (a pty does not)
   bool carrier_watched_ = false;
 };
 
 // Opens the device raw and non-blocking.
 std::unique_ptr<TtyLine> OpenTtyLine(const std::string& path, std::string& error);
+
+// The same for a terminal the board left open as descriptor N.
+std::unique_ptr<TtyLine> AdoptTtyLine(int descriptor, std::string& error);
 
 // The divisor's rate and the line control's word length, parity and stop bits, put into
 // termios modes.

@@ -23,9 +23,6 @@ namespace door_test {
 
 namespace {
 
-// The descriptor number the door finds its caller's socket at, as a board passes it.
-constexpr int kDoorSocket = 5;
-
 std::string Utf8(std::uint32_t c) {
   std::string out;
   if (c < 0x80) {
@@ -110,6 +107,14 @@ RemoteCall::RemoteCall() {
   vterm_screen_reset(screen_, 1);
 }
 
+RemoteCall::RemoteCall(std::string directory)
+    : directory_(std::move(directory)), own_directory_(false) {
+  vterm_ = vterm_new(25, 80);
+  vterm_set_utf8(vterm_, 1);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_reset(screen_, 1);
+}
+
 RemoteCall::~RemoteCall() {
   if (door_ > 0) {
     kill(door_, SIGKILL);
@@ -117,6 +122,7 @@ RemoteCall::~RemoteCall() {
   }
   if (line_ >= 0) close(line_);
   vterm_free(vterm_);
+  if (!own_directory_) return;
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
 }
@@ -130,22 +136,51 @@ std::string RemoteCall::FileText(const std::string& name) const {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void RemoteCall::StartOnSocket(const std::string& options,
-                               const std::vector<std::string>& environment) {
+namespace {
+
+// A socket pair whose first end is the caller's (non-blocking, not inherited, never at
+// kDoorSocket, where the child puts the second).
+void CallerPair(int& caller, int& door) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair");
-  line_ = pair[0];
-  fcntl(line_, F_SETFD, FD_CLOEXEC);
-  fcntl(line_, F_SETFL, fcntl(line_, F_GETFL) | O_NONBLOCK);
-  // The child moves its end to kDoorSocket; ours must not sit there.
-  if (line_ == kDoorSocket) {
-    line_ = fcntl(pair[0], F_DUPFD_CLOEXEC, kDoorSocket + 1);
+  caller = pair[0];
+  door = pair[1];
+  if (caller == kDoorSocket) {
+    caller = fcntl(pair[0], F_DUPFD, kDoorSocket + 1);
     close(pair[0]);
   }
+  fcntl(caller, F_SETFD, FD_CLOEXEC);
+  fcntl(caller, F_SETFL, fcntl(caller, F_GETFL) | O_NONBLOCK);
+}
+
+}  // namespace
+
+void RemoteCall::StartOnSocket(const std::string& options,
+                               const std::vector<std::string>& environment) {
+  int door_end = -1;
+  CallerPair(line_, door_end);
   std::vector<std::string> settings = environment;
   settings.push_back("TQ_COM1=fd:" + std::to_string(kDoorSocket) + options);
-  Launch(settings, pair[1]);
-  close(pair[1]);
+  Launch(settings, door_end);
+  close(door_end);
+}
+
+void RemoteCall::StartProgram(const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& environment, HandOver how) {
+  int door_end = -1;
+  if (how != HandOver::kNone) CallerPair(line_, door_end);
+  program_ = arguments;
+  on_stdio_ = how == HandOver::kStdio;
+  Launch(environment, door_end);
+  program_.clear();
+  on_stdio_ = false;
+  if (door_end >= 0) close(door_end);
+}
+
+void RemoteCall::TakeLine(int descriptor) {
+  line_ = descriptor;
+  fcntl(line_, F_SETFD, FD_CLOEXEC);
+  fcntl(line_, F_SETFL, fcntl(line_, F_GETFL) | O_NONBLOCK);
 }
 
 void RemoteCall::StartOnCallersTerminal(const std::string& line) {
@@ -178,8 +213,12 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) 
   }
   // The child: the node's directory, its descriptors, its environment, then the door.
   if (chdir(directory_.c_str()) != 0) _exit(127);
-  if (door_end >= 0 && dup2(door_end, kDoorSocket) < 0) _exit(127);
-  if (terminal_ >= 0) {
+  if (door_end >= 0 && !on_stdio_ && dup2(door_end, kDoorSocket) < 0) _exit(127);
+  if (on_stdio_) {
+    dup2(door_end, 0);
+    dup2(door_end, 1);
+    setenv("TQ_CONSOLE", "none", 1);
+  } else if (terminal_ >= 0) {
     if (setsid() < 0 || ioctl(terminal_, TIOCSCTTY, 0) != 0) _exit(127);
     dup2(terminal_, 0);
     dup2(terminal_, 1);
@@ -215,8 +254,12 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) 
   std::vector<char*> arguments = {const_cast<char*>(QUIPS_BINARY),
                                   const_cast<char*>("DOORCONF.CFG")};
   for (std::string& keyword : keywords_) arguments.push_back(keyword.data());
+  if (!program_.empty()) {
+    arguments.clear();
+    for (std::string& argument : program_) arguments.push_back(argument.data());
+  }
   arguments.push_back(nullptr);
-  execv(QUIPS_BINARY, arguments.data());
+  execv(arguments[0], arguments.data());
   _exit(127);
 }
 

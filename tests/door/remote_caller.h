@@ -18,6 +18,9 @@ namespace door_test {
 class RemoteCall {
  public:
   RemoteCall();
+  // A node of a set-up the test builds itself: the door runs in `directory`, which this object
+  // neither fills nor removes.
+  explicit RemoteCall(std::string directory);
   ~RemoteCall();
   RemoteCall(const RemoteCall&) = delete;
   RemoteCall& operator=(const RemoteCall&) = delete;
@@ -42,6 +45,19 @@ class RemoteCall {
   void AddKeywords(std::vector<std::string> keywords) { keywords_ = std::move(keywords); }
   // Starts the door with the environment given and no line of this object's.
   void StartWith(const std::vector<std::string>& environment);
+
+  // How a board hands the caller over to a program it starts.
+  enum class HandOver {
+    kInheritedSocket,  // a socket left open at descriptor kDoorSocket
+    kStdio,            // the program's standard input and output are the caller's socket
+    kNone,             // the program connects to the board itself (see TakeLine)
+  };
+  // Runs a program as a board does: `arguments` (the program first) in directory(), with
+  // `environment` added and the caller handed over as said.
+  void StartProgram(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, HandOver how);
+  // The caller's end is a connection the door made.
+  void TakeLine(int descriptor);
 
   // Reads what the door sent until the screen shows text; false after the timeout.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -80,7 +96,10 @@ class RemoteCall {
   bool ReadSome(int timeout_ms);
 
   std::string directory_;
-  int line_ = -1;      // the caller's end
+  bool own_directory_ = true;
+  std::vector<std::string> program_;  // StartProgram's program and arguments
+  bool on_stdio_ = false;             // StartProgram's caller on standard input and output
+  int line_ = -1;                     // the caller's end
   int terminal_ = -1;  // the door's side of StartOnCallersTerminal's pty, in the child
   bool block_hang_ups_ = false;
   std::vector<std::string> keywords_;
@@ -89,6 +108,9 @@ class RemoteCall {
   VTermScreen* screen_ = nullptr;
   std::string received_;
 };
+
+// The descriptor a board leaves the caller's socket at (kInheritedSocket).
+inline constexpr int kDoorSocket = 5;
 
 // The lines of examples/DOOR.SYS: a caller on COM1 at 38400 with graphics and an hour left.
 std::string ExampleDoorSys();

@@ -41,6 +41,9 @@ const Case kCases[] = {
     {"CONF.CFG DOORSYS WILDCAT", "CONF.CFG", "WILDCAT", "", "", 0, false, false, ""},
     {"CONF.CFG WILDCAT DOORSYS", "CONF.CFG", "WILDCAT", "", "", 0, false, false, ""},
     {"CONF.CFG SYSOP LOCAL", "CONF.CFG", "LOCAL2", "", "", 0, false, false, ""},
+    // DOOR32 is tested last of the types.
+    {"CONF.CFG DOOR32 WILDCAT LOCAL", "CONF.CFG", "DOOR32", "", "", 0, false, false, ""},
+    {"DOOR32.CFG DOORSYS", "DOOR32.CFG", "DOORSYS", "", "", 0, false, false, ""},
     {"CONF.CFG PCB122 PCB121", "CONF.CFG", "PCB122", "", "", 0, false, false, ""},
     {"CONF.CFG LOCKED:38400 IRQ=5", "CONF.CFG", "", "IRQ=5", "", 38400, false, false, ""},
     {"CONF.CFG LOCKED: LOCAL", "CONF.CFG", "LOCAL", "", "", 0, false, false, ""},

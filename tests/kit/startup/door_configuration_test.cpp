@@ -62,6 +62,8 @@ TEST(DropFileTypeFromPath, NameDecidesAndDorinfoAnywhereComesLast) {
       {"DOOR.SYS", "DOORSYS"},
       {"C:\\WC\\CALLINFO.BBS", "WILDCAT"},
       {"C:\\RBBS\\DORINFO1.DEF", "RBBS"},
+      {"/BBS/NODE1/DOOR32.SYS", "DOOR32"},
+      {"C:\\DORINFO\\DOOR32.SYS", "RBBS"},
       {"C:\\DORINFO\\DOOR.SYS", "RBBS"},
       {"C:\\BBS\\USERS.DAT", "PCB14"},
       {"", "PCB14"},

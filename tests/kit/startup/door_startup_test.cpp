@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "kit/kit_state.h"
 #include "kit/startup/caller_record.h"
 #include "kit/startup/door_settings.h"
+#include "kit/startup/host_services.h"
 #include "kit/startup/text_helpers.h"
 #include "kit/supervision/input_settings.h"
 #include "kit/terminal/output_state.h"
@@ -112,6 +114,8 @@ TEST_F(DoorStartUpTest, DropFileTypeFromPathAndKeywords) {
       {"C:\\BBS\\DOOR.SYS", "conf.cfg pcb121", "PCB121"},
       {"C:\\BBS\\DOOR.SYS", "conf.cfg     local", "LOCAL"},
       {"C:\\BBS\\DOOR.SYS", "conf.cfg sysop", "LOCAL2"},
+      {"c:\\bbs\\door32.sys", "conf.cfg", "DOOR32"},
+      {"C:\\BBS\\DOOR.SYS", "conf.cfg door32", "DOOR32"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.first_line) + " / " + c.tail);
@@ -120,6 +124,30 @@ TEST_F(DoorStartUpTest, DropFileTypeFromPathAndKeywords) {
     EXPECT_EQ(StartUp(c.tail), 0);
     EXPECT_EQ(kit::Caller.DropFileType, c.type);
     EXPECT_EQ(kit::Caller.DropFilePath, kit::UpperCase(c.first_line));
+  }
+}
+
+// A path the board gives outside the configuration takes the place of its first line, with its
+// case; its name decides the type.
+TEST_F(DoorStartUpTest, DropFilePathFromTheBoard) {
+  const struct {
+    const char* path;
+    const char* tail;
+    const char* type;
+  } cases[] = {
+      {"Local/Sysop/door32.sys", "conf.cfg", "DOOR32"},
+      {"node2/Door.Sys", "conf.cfg", "DOORSYS"},
+      {"node2/Door.Sys", "conf.cfg wildcat", "WILDCAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    kit::ResetKitState();
+    kit::Host.DropFilePath = c.path;
+    WriteFile("conf.cfg", "C:\\BBS\\PCBOARD.SYS\r\nBoard\r\nPat\r\nSysop\r\n");
+    EXPECT_EQ(StartUp(c.tail), 0);
+    EXPECT_EQ(kit::Caller.DropFileType, c.type);
+    EXPECT_EQ(kit::Caller.DropFilePath, c.path);
+    EXPECT_EQ(messages_, std::string("Could not find ( ") + c.path + " )!\n");
   }
 }
 

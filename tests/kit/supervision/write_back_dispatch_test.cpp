@@ -50,8 +50,8 @@ class WriteBackDispatchTest : public supervision_test::SupervisionTest {
 
 TEST_F(WriteBackDispatchTest, EachTypeItsOwnWriteBack) {
   std::map<std::string, std::optional<std::string>> written;
-  for (const char* type :
-       {"PCB145", "PCB14", "PCB121", "PCB122", "DOORSYS", "WILDCAT", "RBBS", "LOCAL", "LOCAL2"}) {
+  for (const char* type : {"PCB145", "PCB14", "PCB121", "PCB122", "DOORSYS", "WILDCAT", "RBBS",
+                           "LOCAL", "LOCAL2", "DOOR32"}) {
     written[type] = WrittenFor(type);
   }
   for (const char* type : {"PCB145", "PCB14", "PCB121", "DOORSYS", "WILDCAT", "RBBS"}) {
@@ -59,6 +59,7 @@ TEST_F(WriteBackDispatchTest, EachTypeItsOwnWriteBack) {
   }
   EXPECT_FALSE(written["LOCAL"].has_value());
   EXPECT_FALSE(written["LOCAL2"].has_value());
+  EXPECT_FALSE(written["DOOR32"].has_value());  // boards never read it back
   // The same layout for the same family, a different one for each other type.
   EXPECT_EQ(written["PCB145"], written["PCB14"]);
   EXPECT_EQ(written["PCB121"], written["PCB122"]);

@@ -180,5 +180,48 @@ TEST_F(AttachLinesTest, OutputStillOnItsWayLeavesBeforeTheLinesAreLetGo) {
   close(pair[1]);
 }
 
+// A drop file's descriptor attached while the machine thread runs, with TQ_DOOR32's options:
+// the thread goes on serving the new line.
+TEST_F(AttachLinesTest, InheritedDescriptorTakesTheDoor32Options) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  HostSettings settings;
+  settings.door32 = "bogus";
+  ASSERT_TRUE(AttachLines(settings).empty());
+  EXPECT_FALSE(ComLineSet(1));
+  std::string problem;
+  EXPECT_FALSE(AttachInheritedLine(1, pair[0], false, problem));
+  EXPECT_EQ(problem, "TQ_DOOR32=bogus : unknown option \"bogus\" (telnet or paced)");
+  EXPECT_FALSE(UartAt(0x3F8));
+  CloseLines();
+
+  settings.door32 = "paced";
+  AttachLines(settings);
+  machine::StartMachineThread();
+  ASSERT_TRUE(AttachInheritedLine(1, pair[0], false, problem)) << problem;
+  EXPECT_TRUE(machine::MachineThreadRunning());
+  EXPECT_EQ(LineProblem(1), "");
+  EXPECT_EQ(ReadAvailable(pair[1]).substr(0, 3), "\xFF\xFB\x01");  // telnet, by itself
+  // A second line for the same port is refused.
+  EXPECT_FALSE(AttachInheritedLine(1, pair[0], false, problem));
+  EXPECT_EQ(problem, "the ports of COM1 are already in use");
+  CloseLines();
+  // Not open: nothing to attach and nothing to say.
+  EXPECT_FALSE(AttachInheritedLine(1, -1, false, problem));
+  EXPECT_EQ(problem, "");
+  close(pair[0]);
+  close(pair[1]);
+}
+
+TEST_F(AttachLinesTest, SetPortsAreTold) {
+  HostSettings settings;
+  settings.com_lines[1] = "tcp:127.0.0.1:" + ClosedPort();  // set, though it failed
+  AttachLines(settings);
+  EXPECT_FALSE(ComLineSet(1));
+  EXPECT_TRUE(ComLineSet(2));
+  CloseLines();
+  EXPECT_FALSE(ComLineSet(2));
+}
+
 }  // namespace
 }  // namespace host
