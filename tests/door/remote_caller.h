@@ -43,6 +43,10 @@ class RemoteCall {
   // Starts the door with the environment given and no line of this object's.
   void StartWith(const std::vector<std::string>& environment);
 
+  // The caller's terminal speaks UTF-8, as a Linux terminal does: the door's bytes reach the
+  // screen as they arrive (by default the terminal shows them in code page 437).
+  void UseUtf8Terminal() { utf8_terminal_ = true; }
+
   // Reads what the door sent until the screen shows text; false after the timeout.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Reads whatever has arrived by now without waiting.
@@ -55,6 +59,9 @@ class RemoteCall {
                                   std::chrono::milliseconds quiet);
   // The door's resident memory, in kB (0 when it cannot be read).
   long ResidentKb() const;
+  // Types characters on the caller's keyboard: the terminal sends them as it encodes them; \r
+  // is its Enter key and \b its Backspace key (which sends DEL, as many terminals do).
+  void TypeKeys(std::u32string_view characters);
   // The caller drops the line: the socket closes.
   void HangUp();
   // Everything the door sent so far, as bytes.
@@ -88,6 +95,8 @@ class RemoteCall {
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string received_;
+  bool utf8_terminal_ = false;
+  std::string keyboard_;  // what the terminal sends for the keys TypeKeys presses
 };
 
 // The lines of examples/DOOR.SYS: a caller on COM1 at 38400 with graphics and an hour left.
