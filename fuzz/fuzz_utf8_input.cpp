@@ -1,38 +1,18 @@
 // What a caller on a UTF-8 line types: any bytes, arriving in pieces of any size, read by the
 // door into rooms of any size.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "fuzz/fuzz_line.h"
 #include "platform/host/line_utf8.h"
 
 namespace {
 
-// The line below: the fuzzer's bytes, whole or in pieces sized by the bytes themselves.
-class FuzzLine : public machine::Line {
- public:
-  FuzzLine(std::span<const std::uint8_t> bytes, bool pieces) : bytes_(bytes), pieces_(pieces) {}
-  std::size_t Receive(std::span<std::uint8_t> into) override {
-    if (bytes_.empty()) return 0;
-    const std::size_t most = pieces_ ? std::size_t{1} + bytes_[0] % 5 : bytes_.size();
-    const std::size_t piece = std::min({into.size(), bytes_.size(), most});
-    std::copy_n(bytes_.begin(), piece, into.begin());
-    bytes_ = bytes_.subspan(piece);
-    return piece;
-  }
-  std::size_t Send(std::span<const std::uint8_t> bytes) override { return bytes.size(); }
-  machine::ModemStatus Status() override { return {.dcd = true, .cts = true, .dsr = true}; }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  bool pieces_;
-};
-
 std::string WhatTheDoorReads(std::span<const std::uint8_t> bytes, bool pieces) {
-  host::Utf8Line line(std::make_unique<FuzzLine>(bytes, pieces));
+  host::Utf8Line line(std::make_unique<fuzz::FuzzLine>(bytes, pieces));
   std::string got;
   std::uint8_t buffer[16];
   for (std::size_t passes = 0; passes <= bytes.size() + 1; ++passes) {
