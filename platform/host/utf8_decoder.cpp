@@ -20,7 +20,7 @@ constexpr LeadBytes kLeads[] = {
     {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
 };
 
-// Only the upper half: the one character of two bytes that maps below it, the house (7Fh),
+// Only the upper half: the one character beyond ASCII that maps below it, the house (7Fh),
 // would reach the door as DEL and erase.
 std::uint8_t Cp437Of(char32_t character) {
   const auto byte = UnicodeToCp437(character);
