@@ -1,10 +1,13 @@
 #include "platform/host/line_utf8.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <string>
 
+#include "platform/host/line_socket.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/uart.h"
 #include "tests/platform/host/line_test_support.h"
@@ -139,6 +142,19 @@ TEST_F(Utf8LineTest, ALineThatTakesLittleNeverGetsHalfACharacterTwice) {
   machine::Step();
   EXPECT_EQ(script_->TakeSent(), "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80");
   EXPECT_FALSE(line_->OutputPending());
+}
+
+// A paste on a socket waits in the socket while the door's ring is full, as on any socket line.
+TEST(Utf8Line, ASocketBelowStillHoldsInputBack) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  {
+    std::string error;
+    Utf8Line line(OpenDescriptorLine(pair[0], error));
+    EXPECT_TRUE(line.CanHoldBack());
+  }
+  close(pair[0]);
+  close(pair[1]);
 }
 
 }  // namespace
