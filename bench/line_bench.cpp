@@ -1,5 +1,6 @@
-// What the caller lines cost on their own: bytes per second through a socket line and a
-// telnet line, and how soon the machine thread sees a caller hang up on each kind of line.
+// What the caller lines cost on their own: bytes per second through a socket line, a telnet
+// line and a UTF-8 line, and how soon the machine thread sees a caller hang up on each kind of
+// line.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <pty.h>
@@ -16,6 +17,7 @@
 #include "platform/host/line_stdio.h"
 #include "platform/host/line_telnet.h"
 #include "platform/host/line_tty.h"
+#include "platform/host/line_utf8.h"
 #include "platform/host/line_waiter.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
@@ -77,6 +79,23 @@ void BM_TelnetLineSend(benchmark::State& state) {
   close(fds[1]);
 }
 BENCHMARK(BM_TelnetLineSend)->Arg(64)->Arg(4096);
+
+void BM_Utf8TelnetLineSend(benchmark::State& state) {
+  int fds[2];
+  socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+  std::thread reader = Drain(fds[1]);
+  {
+    host::Utf8Line line(
+        std::make_unique<host::TelnetLine>(std::make_unique<host::SocketLine>(fds[0], true)));
+    // A framed screen: a third of it box drawing (three bytes each in UTF-8), the rest text.
+    std::string chunk(static_cast<std::size_t>(state.range(0)), 'x');
+    for (std::size_t i = 0; i < chunk.size(); i += 3) chunk[i] = '\xC4';
+    Pump(state, line, chunk);
+  }
+  reader.join();
+  close(fds[1]);
+}
+BENCHMARK(BM_Utf8TelnetLineSend)->Arg(64)->Arg(4096);
 
 // From the caller's close to DCD low in the MSR, with the machine thread asleep on the line.
 void HangUpLatency(benchmark::State& state,

@@ -1,38 +1,17 @@
 // What a telnet caller sends: any bytes, arriving in pieces of any size.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "fuzz/fuzz_line.h"
 #include "platform/host/line_telnet.h"
 
 namespace {
 
-// The socket below the telnet line: the fuzzer's bytes, whole or in pieces sized by the bytes
-// themselves, and a bottomless sink for the answers.
-class FuzzSocket : public machine::Line {
- public:
-  FuzzSocket(std::span<const std::uint8_t> bytes, bool pieces) : bytes_(bytes), pieces_(pieces) {}
-  std::size_t Receive(std::span<std::uint8_t> into) override {
-    if (bytes_.empty()) return 0;
-    const std::size_t most = pieces_ ? std::size_t{1} + bytes_[0] % 7 : bytes_.size();
-    const std::size_t piece = std::min({into.size(), bytes_.size(), most});
-    std::copy_n(bytes_.begin(), piece, into.begin());
-    bytes_ = bytes_.subspan(piece);
-    return piece;
-  }
-  std::size_t Send(std::span<const std::uint8_t> bytes) override { return bytes.size(); }
-  machine::ModemStatus Status() override { return {.dcd = true, .cts = true, .dsr = true}; }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  bool pieces_;
-};
-
 std::string WhatTheDoorReads(std::span<const std::uint8_t> bytes, bool pieces) {
-  host::TelnetLine line(std::make_unique<FuzzSocket>(bytes, pieces));
+  host::TelnetLine line(std::make_unique<fuzz::FuzzLine>(bytes, pieces));
   std::string got;
   std::uint8_t buffer[64];
   for (std::size_t passes = 0; passes <= bytes.size(); ++passes) {

@@ -2,8 +2,9 @@
 # Installs what is needed, builds, and starts the door on the sysop's terminal with the example
 # configuration. The door's own files (quip store, quip log) go to a scratch folder.
 # Extra arguments replace the default keyword LOCAL: run-door.sh SYSOP
-# A remote caller on the example DOOR.SYS (COM1 at 38400), visited with telnet 127.0.0.1 2323:
-#   TQ_COM1=listen:127.0.0.1:2323,telnet scripts/run-door.sh DOORSYS
+# A remote caller on the example DOOR.SYS (COM1 at 38400), visited from a UTF-8 terminal with
+# telnet 127.0.0.1 2323:
+#   TQ_COM1=listen:127.0.0.1:2323,telnet,utf8 scripts/run-door.sh DOORSYS
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"

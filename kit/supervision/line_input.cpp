@@ -25,6 +25,7 @@ namespace kit {
 namespace {
 
 constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
 constexpr char kCarriageReturn = 13;
 constexpr char kEscape = 27;
 
@@ -143,7 +144,8 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
       continue;
     }
 
-    if (key[0] == kBackspace) {
+    // Many terminals send DEL for their Backspace key: it erases too, and never enters a line.
+    if (key[0] == kBackspace || key[0] == kDelete) {
       TakeBackCharacter(Input.Answer);
       continue;
     }

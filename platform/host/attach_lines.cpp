@@ -14,6 +14,7 @@
 #include "platform/host/line_stdio.h"
 #include "platform/host/line_telnet.h"
 #include "platform/host/line_tty.h"
+#include "platform/host/line_utf8.h"
 #include "platform/host/line_waiter.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
@@ -64,7 +65,10 @@ std::unique_ptr<machine::Line> BuildLine(const LineSetting& setting, ListenLine*
     }
   }
   if (!line) return nullptr;
+  // UTF-8 is the text inside telnet's data; the pace counts the door's characters, as a
+  // modem line carries them.
   if (setting.telnet) line = std::make_unique<TelnetLine>(std::move(line));
+  if (setting.utf8) line = std::make_unique<Utf8Line>(std::move(line));
   if (setting.paced) line = std::make_unique<PacedLine>(std::move(line));
   return line;
 }

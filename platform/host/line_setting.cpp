@@ -107,8 +107,10 @@ bool ParseLineSetting(std::string_view value, LineSetting& setting, std::string&
       setting.telnet = true;
     } else if (option == "paced") {
       setting.paced = true;
+    } else if (option == "utf8") {
+      setting.utf8 = true;
     } else {
-      error = "unknown option \"" + std::string(option) + "\" (telnet or paced)";
+      error = "unknown option \"" + std::string(option) + "\" (telnet, paced or utf8)";
       return false;
     }
     if (next == std::string_view::npos) break;

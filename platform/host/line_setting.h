@@ -22,6 +22,7 @@ struct LineSetting {
   std::string port;     // kConnect, kListen: a number or a service name
   bool telnet = false;  // ",telnet": the telnet protocol over a socket line
   bool paced = false;   // ",paced": output at the programmed rate
+  bool utf8 = false;    // ",utf8": the caller's terminal speaks UTF-8, not code page 437
 };
 
 // Reads a TQ_COMn value. On failure returns false with `error` saying what is wrong with it

@@ -196,6 +196,29 @@ TEST_F(BoardRecipes, SocketInDoor32Sys) {
   EXPECT_EQ(ReadText(drop_file), board);
 }
 
+// The same socket for a caller on a UTF-8 terminal: TQ_DOOR32 gives the line its utf8 option, so
+// the frame arrives as box-drawing characters and a typed letter is kept in code page 437.
+TEST_F(BoardRecipes, SocketInDoor32SysForAUtf8Caller) {
+  const std::vector<std::string> lines = Recipe("socket");
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string drop_file = WriteDoor32(1, "Sam Caller", door_test::kDoorSocket);
+  RemoteCall call(door_);
+  call.UseUtf8Terminal();
+  call.StartProgram(ShellRun(lines[0], lines[1]), {ShellPath(), "TQ_DOOR32=utf8"},
+                    HandOver::kInheritedSocket);
+  ASSERT_TRUE(call.WaitFor(kPrompt, std::chrono::seconds(20)))
+      << call.Screen() << call.ErrorOutput();
+  EXPECT_GE(call.RowShowing("Quorvane\u2500Test\u2500Board"), 0) << call.Screen();
+  call.TypeKeys(U"y");
+  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  call.TypeKeys(U"Gr\u00fc\u00dfe\r");
+  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  EXPECT_EQ(call.WaitForExit(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(ReadText(door_ + "/qv-quips.qps"),
+            "Gr\x81\xe1"
+            "e\r\n");
+}
+
 TEST_F(BoardRecipes, TcpPortBoard) {
   const std::vector<std::string> entry = Recipe("tcp");
   ASSERT_EQ(Field(entry, "io"), "socket");

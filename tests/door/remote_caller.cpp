@@ -101,16 +101,23 @@ RemoteCall::RemoteCall() {
   directory_ = pattern;
   WriteFile("DOORCONF.CFG", "DOOR.SYS\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n");
   WriteFile("DOOR.SYS", ExampleDoorSys());
-  vterm_ = vterm_new(25, 80);
-  vterm_set_utf8(vterm_, 1);
-  screen_ = vterm_obtain_screen(vterm_);
-  vterm_screen_reset(screen_, 1);
+  SetUpTerminal();
 }
 
 RemoteCall::RemoteCall(std::string directory)
     : directory_(std::move(directory)), own_directory_(false) {
+  SetUpTerminal();
+}
+
+void RemoteCall::SetUpTerminal() {
   vterm_ = vterm_new(25, 80);
   vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(
+      vterm_,
+      [](const char* bytes, std::size_t size, void* self) {
+        static_cast<RemoteCall*>(self)->keyboard_.append(bytes, size);
+      },
+      this);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_reset(screen_, 1);
 }
@@ -271,7 +278,8 @@ bool RemoteCall::ReadSome(int timeout_ms) {
   const ssize_t n = read(line_, buffer, sizeof buffer);
   if (n <= 0) return false;
   received_.append(buffer, static_cast<std::size_t>(n));
-  const std::string shown = Cp437AsUtf8({buffer, static_cast<std::size_t>(n)});
+  const std::string_view arrived(buffer, static_cast<std::size_t>(n));
+  const std::string shown = utf8_terminal_ ? std::string(arrived) : Cp437AsUtf8(arrived);
   vterm_input_write(vterm_, shown.data(), shown.size());
   return true;
 }
@@ -323,6 +331,20 @@ long RemoteCall::ResidentKb() const {
   for (std::string line; std::getline(in, line);)
     if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
   return 0;
+}
+
+void RemoteCall::TypeKeys(std::u32string_view characters) {
+  keyboard_.clear();  // only the keys go to the door, not the terminal's answers to queries
+  for (const char32_t c : characters) {
+    if (c == U'\r') {
+      vterm_keyboard_key(vterm_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+    } else if (c == U'\b') {
+      vterm_keyboard_key(vterm_, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
+    } else {
+      vterm_keyboard_unichar(vterm_, c, VTERM_MOD_NONE);
+    }
+  }
+  Type(keyboard_);
 }
 
 void RemoteCall::HangUp() {

@@ -59,6 +59,10 @@ class RemoteCall {
   // The caller's end is a connection the door made.
   void TakeLine(int descriptor);
 
+  // The caller's terminal speaks UTF-8, as a Linux terminal does: the door's bytes reach the
+  // screen as they arrive (by default the terminal shows them in code page 437).
+  void UseUtf8Terminal() { utf8_terminal_ = true; }
+
   // Reads what the door sent until the screen shows text; false after the timeout.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Reads whatever has arrived by now without waiting.
@@ -71,6 +75,9 @@ class RemoteCall {
                                   std::chrono::milliseconds quiet);
   // The door's resident memory, in kB (0 when it cannot be read).
   long ResidentKb() const;
+  // Types characters on the caller's keyboard: the terminal sends them as it encodes them; \r
+  // is its Enter key and \b its Backspace key (which sends DEL, as many terminals do).
+  void TypeKeys(std::u32string_view characters);
   // The caller drops the line: the socket closes.
   void HangUp();
   // Everything the door sent so far, as bytes.
@@ -104,9 +111,14 @@ class RemoteCall {
   bool block_hang_ups_ = false;
   std::vector<std::string> keywords_;
   pid_t door_ = -1;
+  // The caller's terminal, its screen and its keyboard's bytes, as both constructors make them.
+  void SetUpTerminal();
+
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string received_;
+  bool utf8_terminal_ = false;
+  std::string keyboard_;  // what the terminal sends for the keys TypeKeys presses
 };
 
 // The descriptor a board leaves the caller's socket at (kInheritedSocket).

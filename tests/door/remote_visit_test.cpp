@@ -78,6 +78,31 @@ TEST(RemoteVisit, FrameColoursPromptAndAStoredQuip) {
   EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
 }
 
+// A caller on an ordinary Linux terminal: with the line's utf8 option the frame shows as its
+// box-drawing characters, and what the caller types in UTF-8 is stored in code page 437. Its
+// Backspace key sends DEL, which erases.
+TEST(RemoteVisit, AUtf8CallerSeesTheFrameAndTypesAccentedLetters) {
+  RemoteCall call;
+  call.UseUtf8Terminal();
+  call.StartOnSocket(",utf8");
+  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  const int title = call.RowShowing("Interesting");
+  ASSERT_GT(title, 0) << call.Screen();
+  EXPECT_EQ(call.Row(title - 1), Bar("\u2584"));
+  EXPECT_EQ(call.Row(title), kTitle);
+  EXPECT_EQ(call.Row(title + 1), Bar("\u2580"));
+
+  call.TypeKeys(U"y");
+  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  call.TypeKeys(U"K\u00f6ln gr\u00fc\u00dfx\bt \u20ac\r");
+  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  EXPECT_EQ(call.WaitForExit(), 0);
+  call.ReadArrived();
+  // The echo comes back in UTF-8; the euro sign, which code page 437 lacks, as a question mark.
+  EXPECT_GE(call.RowShowing(">K\u00f6ln gr\u00fc\u00dft ?"), 0) << call.Screen();
+  EXPECT_EQ(call.FileText("qv-quips.qps"), "K\x94ln gr\x81\xe1t ?\r\n");
+}
+
 // A list far longer than the socket and the rings hold, read by a slow caller: the door waits
 // for room each time and no character of it is lost.
 TEST(RemoteVisit, ASlowCallerGetsEveryQuipOfALongList) {

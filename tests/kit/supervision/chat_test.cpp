@@ -278,6 +278,18 @@ TEST_F(RemoteChatTest, CallersBytesNeverStartChatOrTheShell) {
   }
 }
 
+TEST_F(RemoteChatTest, CallersDelErasesInChat) {
+  TypeExtended(kF10);
+  CallerSends("xy\x7f");
+  At(2, [this] { TypeText("\x1b\r"); });
+  ReadQuip();
+  const int row = RowShowing("Hello, ");
+  EXPECT_EQ(Text(row, 38, 40), "x  ");  // every key is allowed in chat, but DEL erases
+  const std::string sent = Received();
+  EXPECT_NE(sent.find("y\b \b"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find('\x7f'), std::string::npos) << sent;
+}
+
 TEST_F(RemoteChatTest, ChatWordWrapErasesThePartialWordForTheCaller) {
   TypeExtended(kF10);
   TypeText(std::string(30, 'x') + " abcdefghij");

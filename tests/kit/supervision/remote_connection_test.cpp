@@ -186,6 +186,36 @@ TEST_F(RemoteConnectionTest, CallerTypesTheAnswer) {
   EXPECT_TRUE(got.ends_with("hi\r\n")) << got;
 }
 
+TEST_F(RemoteConnectionTest, CallersDelErasesLikeBackspace) {
+  // The quips door's narrowed keys still hold DEL (127): it must erase, not enter the quip.
+  std::string quip_keys;
+  for (int code = 32; code <= 255; ++code) quip_keys += static_cast<char>(code);
+  const struct {
+    const char* typed;
+    const char* answer;
+    const char* echoed;
+  } cases[] = {
+      {"hx\x7fi\r", "hi", "hx\b \bi\r\n"},
+      {"\x7f\x7fok\r", "ok", "ok\r\n"},  // nothing to erase: nothing shown
+      {"ab\x7f\b\x7f\r", "", "ab\b \b\b \b\r\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    ASSERT_TRUE(machine::AttachComLine(1, &line_));
+    Open();
+    kit::Input.AllowedKeys = quip_keys;
+    Received();
+    line_.Feed(c.typed);
+    int max_length = 77;
+    kit::InputLine(">", 0, max_length, 15);
+    EXPECT_EQ(kit::Input.Answer, c.answer) << c.typed;
+    const std::string got = Received();
+    // What follows the input colour's sequence is the echo.
+    EXPECT_EQ(got.substr(got.rfind("40m") + 3), c.echoed) << c.typed;
+    TearDown();
+  }
+}
+
 TEST_F(RemoteConnectionTest, LocalKeyWinsAndTheCallersWaits) {
   ASSERT_TRUE(machine::AttachComLine(1, &line_));
   Open();

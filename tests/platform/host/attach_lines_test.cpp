@@ -165,6 +165,25 @@ TEST_F(AttachLinesTest, TheMachineThreadWakesForTheCaller) {
   EXPECT_FALSE(machine::MachineThreadRunning());
 }
 
+// UTF-8 is the text inside telnet's data: FFh is the no-break space to the caller, never a
+// telnet command, and the caller's IAC IAC is FFh, which is not UTF-8.
+TEST_F(AttachLinesTest, Utf8SitsInsideTelnet) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  HostSettings settings;
+  settings.com_lines[0] = "fd:" + std::to_string(pair[0]) + ",telnet,utf8";
+  ASSERT_TRUE(AttachLines(settings).empty());
+  machine::Step();
+  ReadAvailable(pair[1]);  // the negotiation
+  UartSend("\xFF\xC4");
+  EXPECT_EQ(ReadAvailable(pair[1]), "\xC2\xA0\xE2\x94\x80");
+  WriteAll(pair[1], "\xFF\xFF\xC3\xB6");
+  EXPECT_EQ(UartReceive(), "?\x94");
+  CloseLines();
+  close(pair[0]);
+  close(pair[1]);
+}
+
 TEST_F(AttachLinesTest, OutputStillOnItsWayLeavesBeforeTheLinesAreLetGo) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -191,7 +210,7 @@ TEST_F(AttachLinesTest, InheritedDescriptorTakesTheDoor32Options) {
   EXPECT_FALSE(ComLineSet(1));
   std::string problem;
   EXPECT_FALSE(AttachInheritedLine(1, pair[0], false, problem));
-  EXPECT_EQ(problem, "TQ_DOOR32=bogus : unknown option \"bogus\" (telnet or paced)");
+  EXPECT_EQ(problem, "TQ_DOOR32=bogus : unknown option \"bogus\" (telnet, paced or utf8)");
   EXPECT_FALSE(UartAt(0x3F8));
   CloseLines();
 

@@ -14,18 +14,24 @@ TEST(LineSetting, ReadsEveryKindWithItsOptions) {
     int descriptor;
     bool telnet;
     bool paced;
+    bool utf8;
   };
   const Case cases[] = {
-      {"/dev/ttyS0", LineKind::kDevice, "/dev/ttyS0", "", -1, false, false},
-      {"/dev/pts/3,paced", LineKind::kDevice, "/dev/pts/3", "", -1, false, true},
-      {"stdio", LineKind::kStdio, "", "", -1, false, false},
-      {"fd:0", LineKind::kDescriptor, "", "", 0, false, false},
-      {"fd:17,telnet", LineKind::kDescriptor, "", "", 17, true, false},
-      {"tcp:bbs.example:2323", LineKind::kConnect, "bbs.example", "2323", -1, false, false},
-      {"tcp:[::1]:23,telnet,paced", LineKind::kConnect, "::1", "23", -1, true, true},
-      {"listen:127.0.0.1:0,paced,telnet", LineKind::kListen, "127.0.0.1", "0", -1, true, true},
-      {"tcp:127.0.0.1:65535", LineKind::kConnect, "127.0.0.1", "65535", -1, false, false},
-      {"listen:0.0.0.0:telnet", LineKind::kListen, "0.0.0.0", "telnet", -1, false, false},
+      {"/dev/ttyS0", LineKind::kDevice, "/dev/ttyS0", "", -1, false, false, false},
+      {"/dev/pts/3,paced", LineKind::kDevice, "/dev/pts/3", "", -1, false, true, false},
+      {"stdio", LineKind::kStdio, "", "", -1, false, false, false},
+      {"fd:0", LineKind::kDescriptor, "", "", 0, false, false, false},
+      {"fd:17,telnet", LineKind::kDescriptor, "", "", 17, true, false, false},
+      {"tcp:bbs.example:2323", LineKind::kConnect, "bbs.example", "2323", -1, false, false, false},
+      {"tcp:[::1]:23,telnet,paced", LineKind::kConnect, "::1", "23", -1, true, true, false},
+      {"listen:127.0.0.1:0,paced,telnet", LineKind::kListen, "127.0.0.1", "0", -1, true, true,
+       false},
+      {"tcp:127.0.0.1:65535", LineKind::kConnect, "127.0.0.1", "65535", -1, false, false, false},
+      {"listen:0.0.0.0:telnet", LineKind::kListen, "0.0.0.0", "telnet", -1, false, false, false},
+      {"stdio,utf8", LineKind::kStdio, "", "", -1, false, false, true},
+      {"/dev/ttyS1,utf8,paced", LineKind::kDevice, "/dev/ttyS1", "", -1, false, true, true},
+      {"listen:127.0.0.1:2323,telnet,utf8", LineKind::kListen, "127.0.0.1", "2323", -1, true, false,
+       true},
   };
   for (const Case& c : cases) {
     LineSetting s;
@@ -37,6 +43,7 @@ TEST(LineSetting, ReadsEveryKindWithItsOptions) {
     EXPECT_EQ(s.descriptor, c.descriptor) << c.value;
     EXPECT_EQ(s.telnet, c.telnet) << c.value;
     EXPECT_EQ(s.paced, c.paced) << c.value;
+    EXPECT_EQ(s.utf8, c.utf8) << c.value;
   }
 }
 
@@ -62,8 +69,9 @@ TEST(LineSetting, SaysWhatIsWrong) {
       {"tcp:h:99999999999999999999", "the port 99999999999999999999 is out of range (0-65535)"},
       {"stdio,telnet", "telnet needs a socket line (fd:N, tcp:HOST:PORT or listen:HOST:PORT)"},
       {"/dev/ttyS0,telnet", "telnet needs a socket line (fd:N, tcp:HOST:PORT or listen:HOST:PORT)"},
-      {"fd:3,fast", "unknown option \"fast\" (telnet or paced)"},
-      {"fd:3,", "unknown option \"\" (telnet or paced)"},
+      {"fd:3,fast", "unknown option \"fast\" (telnet, paced or utf8)"},
+      {"fd:3,UTF8", "unknown option \"UTF8\" (telnet, paced or utf8)"},
+      {"fd:3,", "unknown option \"\" (telnet, paced or utf8)"},
   };
   for (const Case& c : cases) {
     LineSetting s;
