@@ -34,13 +34,12 @@ int Queue(int port, std::size_t length, ByteAt at) {
     b->space[tx.write] = at(i);
     tx.write = tx.Next(tx.write);
   }
-  // The bytes are in place before the count shows them, so one step hands over the lot.
-  tx.count.fetch_add(static_cast<std::uint16_t>(length));
-  const int slot = driver.port_slot[port - 1];
-  if (pending == 0)
-    StartTransmitter(slot);
-  else
-    UpdateTickDemand();  // the service side may have emptied the ring meanwhile
+  // The bytes are in place before the count shows them, so one step hands over the lot. The
+  // service stops sending only when it finds the ring empty, and then asks for ticks as long as
+  // bytes wait: only a ring that was empty at this step needs the transmitter started, and
+  // bytes added behind others need no look at the interrupt flag.
+  const std::uint16_t before = tx.count.fetch_add(static_cast<std::uint16_t>(length));
+  if (before == 0) StartTransmitter(driver.port_slot[port - 1]);
   return kOk;
 }
 
