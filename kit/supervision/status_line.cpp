@@ -1,6 +1,7 @@
 #include "kit/supervision/status_line.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -109,8 +110,8 @@ void DrawProgramRow(const std::string& clock) {
 // write the same cells over themselves.
 struct Shown {
   int network_mode = 0, node = 0, speed = 0, printer = 0, page_bell = 0, alarm = 0;
-  int graphics = 0, minutes = 0, exit_to_dos = 0, sysop_next = 0;
-  std::string user, program, version, start, clock;
+  int graphics = 0, minutes = 0, exit_to_dos = 0, sysop_next = 0, hour = 0, minute = 0;
+  std::string user, program, version, start;
   std::uint16_t segment = 0;
   friend bool operator==(const Shown&, const Shown&) = default;
 };
@@ -126,6 +127,7 @@ struct LastDrawing {
 std::optional<LastDrawing> last_drawing;
 
 Shown WhatRowsShow() {
+  const dos::ClockReading clock = dos::Now();
   return {Settings.NetworkMode,
           Caller.NodeNumber,
           Caller.PortSpeed,
@@ -136,12 +138,20 @@ Shown WhatRowsShow() {
           Caller.MinutesLeft,
           Caller.ExitToDos,
           Caller.SysopNext,
+          clock.hour,
+          clock.minute,
           Caller.UserName,
           Status.ProgramName,
           Status.ProgramVersion,
           Caller.DoorStartTime,
-          dos::TimeText().substr(0, 5),
           machine::VideoMemorySegment()};
+}
+
+// "HH:MM", as the clock's time text begins.
+std::string HourAndMinute(const Shown& shown) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", shown.hour % 100, shown.minute % 100);
+  return text;
 }
 
 const std::uint8_t* RowCells(std::uint16_t segment) {
@@ -164,7 +174,7 @@ void DrawStatusLine() {
   Shown shown = WhatRowsShow();
   if (!RowsUpToDate(shown)) {
     DrawCallerRow();
-    DrawProgramRow(shown.clock);
+    DrawProgramRow(HourAndMinute(shown));
     last_drawing.emplace();
     std::memcpy(last_drawing->cells.data(), RowCells(shown.segment), kRowsBytes);
     last_drawing->shown = std::move(shown);
