@@ -1,7 +1,9 @@
 #include "platform/machine/machine_thread.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -65,6 +67,48 @@ std::atomic<bool> wake_sent{false};
 thread_local bool on_machine_thread = false;
 thread_local bool look_again = false;
 
+// Posted work: an entry is filled in once, by the first post of its pair, and then only its
+// mark changes. `any_posted` saves the machine thread a look at every mark on each pass.
+struct PostedEntry {
+  std::atomic<PostedWork> work{nullptr};
+  int argument = 0;
+  std::atomic<bool> posted{false};
+};
+std::array<PostedEntry, kMaxPostedWork> posted_work;
+std::atomic<bool> any_posted{false};
+std::mutex new_entry_lock;
+
+PostedEntry& EntryFor(PostedWork work, int argument) {
+  for (PostedEntry& e : posted_work) {
+    const PostedWork w = e.work.load(std::memory_order_acquire);
+    if (w == nullptr) break;
+    if (w == work && e.argument == argument) return e;
+  }
+  std::lock_guard lock(new_entry_lock);
+  for (PostedEntry& e : posted_work) {
+    const PostedWork w = e.work.load(std::memory_order_acquire);
+    if (w == work && e.argument == argument) return e;
+    if (w == nullptr) {
+      e.argument = argument;
+      e.work.store(work, std::memory_order_release);
+      return e;
+    }
+  }
+  std::abort();  // more pairs than the table holds: a fault of the caller
+}
+
+void RunPostedWork() {
+  if (!any_posted.load() || !any_posted.exchange(false)) return;
+  for (PostedEntry& e : posted_work) {
+    const PostedWork work = e.work.load(std::memory_order_acquire);
+    if (work == nullptr) break;
+    if (e.posted.load() && e.posted.exchange(false)) {
+      InterruptsOff off;
+      work(e.argument);
+    }
+  }
+}
+
 // Returns whether any interrupt was delivered.
 bool DeliverInterrupts() {
   // In hand-stepped mode a test that holds CLI keeps interrupts pending, as the CPU would.
@@ -89,6 +133,7 @@ bool Settle() {
   bool any_moved = false;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     look_again = false;
+    RunPostedWork();
     const bool moved = PumpUarts();
     any_moved |= moved;
     const bool delivered = DeliverInterrupts();
@@ -162,6 +207,18 @@ void WakeMachine() {
     return;
   }
   if (!wake_sent.load() && !wake_sent.exchange(true)) waiter->Wake();
+}
+
+void RunOnMachine(PostedWork work, int argument) {
+  if (!machine_thread.running || on_machine_thread) {
+    InterruptsOff off;
+    work(argument);
+    return;
+  }
+  PostedEntry& e = EntryFor(work, argument);
+  if (e.posted.load() || e.posted.exchange(true)) return;
+  any_posted = true;
+  WakeMachine();
 }
 
 void Step() {

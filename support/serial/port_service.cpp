@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/machine/io_bus.h"
+#include "platform/machine/machine_thread.h"
 #include "platform/machine/timer_tick.h"
 #include "platform/machine/uart_registers.h"
 #include "support/serial/irq_lines.h"
@@ -142,11 +143,18 @@ void ServiceSlot(int slot) {
   driver.slot_servicing[slot - 1] = false;
 }
 
-void StartTransmitter(int slot) {
-  machine::InterruptsOff off;
+namespace {
+
+void StartTransmitterNow(int slot) {
+  // Posted work may run after the port was handed back: its UART is no longer ours to touch.
+  if (!Block(slot).open) return;
   ServiceSlot(slot);
   UpdateTickDemand();
 }
+
+}  // namespace
+
+void StartTransmitter(int slot) { machine::RunOnMachine(StartTransmitterNow, slot); }
 
 void UpdateTickDemand() {
   machine::InterruptsOff off;
