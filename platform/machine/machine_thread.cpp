@@ -67,6 +67,10 @@ std::atomic<bool> wake_sent{false};
 thread_local bool on_machine_thread = false;
 thread_local bool look_again = false;
 
+// Held by whoever moves bytes between the UARTs and their lines: the machine thread, except
+// while it sleeps, when a program thread that handed it work may do that pass itself.
+std::mutex pass_lock;
+
 // Posted work: an entry is filled in once, by the first post of its pair, and then only its
 // mark changes. `any_posted` saves the machine thread a look at every mark on each pass.
 struct PostedEntry {
@@ -160,11 +164,14 @@ void ThreadMain() {
       ++machine_thread.ticks_run;
       RunTick();
     }
-    if (Settle()) waiter->LinesMoved();
-    FlushLines();
-    waits.clear();
     std::optional<MonoTime> deadline;
-    CollectWaits(waits, deadline);
+    {
+      const std::lock_guard pass(pass_lock);
+      if (Settle()) waiter->LinesMoved();
+      FlushLines();
+      waits.clear();
+      CollectWaits(waits, deadline);
+    }
     if (TicksWanted()) {
       const MonoTime next = TickTime(machine_thread.tick_start, machine_thread.ticks_run + 1);
       if (!deadline || next < *deadline) deadline = next;
@@ -213,6 +220,20 @@ void RunOnMachine(PostedWork work, int argument) {
   if (!machine_thread.running || on_machine_thread) {
     InterruptsOff off;
     work(argument);
+    return;
+  }
+  // While the machine thread sleeps the caller does the work and hands what it made to the
+  // lines itself, so a key's echo leaves at once rather than after the machine thread woke up;
+  // the machine thread is woken after to go on from there (interrupts, what the lines want).
+  if (std::unique_lock pass(pass_lock, std::try_to_lock); pass.owns_lock()) {
+    {
+      InterruptsOff off;
+      work(argument);
+    }
+    PumpUarts();
+    FlushLines();
+    pass.unlock();
+    WakeMachine();
     return;
   }
   PostedEntry& e = EntryFor(work, argument);
