@@ -70,6 +70,9 @@ thread_local bool look_again = false;
 // Held by whoever moves bytes between the UARTs and their lines: the machine thread, except
 // while it sleeps, when a program thread that handed it work may do that pass itself.
 std::mutex pass_lock;
+// Such a pass moved bytes: the machine thread, which delivers the interrupts that follow (a
+// received byte reaches its ring only then), tells the waiter after its own next pass.
+std::atomic<bool> caller_moved_lines{false};
 
 // Posted work: an entry is filled in once, by the first post of its pair, and then only its
 // mark changes. `any_posted` saves the machine thread a look at every mark on each pass.
@@ -167,7 +170,8 @@ void ThreadMain() {
     std::optional<MonoTime> deadline;
     {
       const std::lock_guard pass(pass_lock);
-      if (Settle()) waiter->LinesMoved();
+      const bool moved = Settle();
+      if (caller_moved_lines.exchange(false) || moved) waiter->LinesMoved();
       FlushLines();
       waits.clear();
       CollectWaits(waits, deadline);
@@ -230,7 +234,7 @@ void RunOnMachine(PostedWork work, int argument) {
       InterruptsOff off;
       work(argument);
     }
-    PumpUarts();
+    if (PumpUarts()) caller_moved_lines = true;
     FlushLines();
     pass.unlock();
     WakeMachine();
