@@ -9,7 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
-static int send_all(int fd, const char *bytes, size_t size) {
+static int send_all(int fd, const char* bytes, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, bytes, size);
     if (n <= 0) return -1;
@@ -19,7 +19,7 @@ static int send_all(int fd, const char *bytes, size_t size) {
   return 0;
 }
 
-static void add_ns(struct timespec *t, long ns) {
+static void add_ns(struct timespec* t, long ns) {
   t->tv_nsec += ns;
   while (t->tv_nsec >= 1000000000L) {
     t->tv_nsec -= 1000000000L;
@@ -27,10 +27,10 @@ static void add_ns(struct timespec *t, long ns) {
   }
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 3) return 2;
   int fd = atoi(argv[1]);
-  FILE *file = fopen(argv[2], "rb");
+  FILE* file = fopen(argv[2], "rb");
   if (!file) return 2;
   static char bytes[4 << 20];
   size_t size = fread(bytes, 1, sizeof bytes, file);
