@@ -73,6 +73,9 @@ std::mutex pass_lock;
 // Such a pass moved bytes: the machine thread, which delivers the interrupts that follow (a
 // received byte reaches its ring only then), tells the waiter after its own next pass.
 std::atomic<bool> caller_moved_lines{false};
+// Set on a program thread during such a pass: the wake-ups its steps ask for wait until it is
+// over, so the bytes leave first and the machine thread is woken once.
+thread_local bool in_callers_pass = false;
 
 // Posted work: an entry is filled in once, by the first post of its pair, and then only its
 // mark changes. `any_posted` saves the machine thread a look at every mark on each pass.
@@ -217,6 +220,7 @@ void WakeMachine() {
     look_again = true;
     return;
   }
+  if (in_callers_pass) return;
   if (!wake_sent.load() && !wake_sent.exchange(true)) waiter->Wake();
 }
 
@@ -230,12 +234,14 @@ void RunOnMachine(PostedWork work, int argument) {
   // lines itself, so a key's echo leaves at once rather than after the machine thread woke up;
   // the machine thread is woken after to go on from there (interrupts, what the lines want).
   if (std::unique_lock pass(pass_lock, std::try_to_lock); pass.owns_lock()) {
+    in_callers_pass = true;
     {
       InterruptsOff off;
       work(argument);
     }
     if (PumpUarts()) caller_moved_lines = true;
     FlushLines();
+    in_callers_pass = false;
     pass.unlock();
     WakeMachine();
     return;
