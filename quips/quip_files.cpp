@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,19 +27,27 @@ constexpr const char* kLineEnd = "\r\n";
 // Both files of the door, store first: every change takes both or neither.
 const std::vector<std::string> kQuipFiles = {kQuipStore, kQuipLog};
 
+// The first `most` lines of a file; false when it cannot be read.
+bool FirstLines(const char* name, std::size_t most, std::vector<std::string>& lines) {
+  dos::LineReader reader(name);
+  lines.clear();
+  for (std::string line; lines.size() < most && reader.Next(line);) lines.push_back(line);
+  return reader.error() == dos::DosError::kNone;
+}
+
 // The store and the log as they are now, each store line with its pair; the caller holds
 // both locks. A log that ends inside a pair gives an empty second line. False, with the file
 // named in problem, when either file cannot be read: nothing may then be written from them.
+// Only the lines the list can hold are read: a long store is never held whole.
 bool ReadEntries(std::vector<QuipEntry>& entries, std::string& problem) {
-  std::string store_bytes, log_bytes;
-  for (const auto& [name, bytes] : {std::pair{kQuipStore, &store_bytes}, {kQuipLog, &log_bytes}}) {
-    if (dos::ReadFile(name, *bytes) != dos::DosError::kNone) {
+  std::vector<std::string> store, log;
+  for (const auto& [name, lines, most] : {std::tuple{kQuipStore, &store, std::size_t{kListHolds}},
+                                          {kQuipLog, &log, std::size_t{2 * kListHolds}}}) {
+    if (!FirstLines(name, most, *lines)) {
       problem = std::string(name) + " cannot be read";
       return false;
     }
   }
-  const std::vector<std::string> store = dos::SplitLines(store_bytes);
-  const std::vector<std::string> log = dos::SplitLines(log_bytes);
   entries.clear();
   for (std::size_t i = 0; i < store.size() && entries.size() < kListHolds; ++i) {
     QuipEntry entry{store[i], {}, {}};
@@ -101,20 +110,19 @@ void EnsureQuipFiles() {
 }
 
 void ReadQuips() {
-  std::vector<std::string> store;
+  std::optional<dos::LineReader> store;
   {
     const QuipFileLocks locks;
     std::string problem = locks.problem();
-    std::string bytes;
-    dos::ReadFile(kQuipStore, bytes);
-    store = dos::SplitLines(bytes);
+    store.emplace(kQuipStore);  // the store as it is under the locks, whatever comes later
     std::string unread;
     if (!ReadEntries(Quips.QuipList, unread) && problem.empty()) problem = unread;
     if (!problem.empty()) kit::LocalNotice(problem);
   }
   Quips.QuipCount = static_cast<int>(Quips.QuipList.size());
-  // Shown once the locks are gone, so a slow line never holds up the other nodes.
-  for (const std::string& quip : store) ShowQuip(quip);
+  // Shown once the locks are gone, so a slow line never holds up the other nodes, and read a
+  // piece at a time as it goes out: a long store is never held whole.
+  for (std::string quip; store->Next(quip);) ShowQuip(quip);
 }
 
 bool StoreNewQuip(const std::string& quip, const std::string& caller_name) {

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libncurses-dev libvterm-dev libtelnet-dev
+  libncurses-dev libvterm-dev libtelnet-dev zlib1g-dev
   tmux faketime socat picocom python3
 )
 

@@ -15,6 +15,7 @@ scripts/check-format.sh
 echo "== build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
+scripts/clear-stale-faketime.sh
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== sanitizer build"
@@ -29,6 +30,7 @@ scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIPS_TSAN=ON \
   -DCMAKE_CXX_COMPILER=clang++
 echo "== unit and whole-door tests under ThreadSanitizer"
 # A race found in the door's own process ends it with TSan's exit code, which its test sees.
+scripts/clear-stale-faketime.sh
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 echo "== fuzz targets"

@@ -1,5 +1,9 @@
 #include "kit/supervision/status_line.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "kit/startup/caller_record.h"
@@ -12,6 +16,8 @@
 #include "platform/dos/clock.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/cpu.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/memory.h"
 #include "support/video/window_driver.h"
 
 namespace kit {
@@ -80,7 +86,7 @@ void DrawCallerRow() {
   LocalPadToColumn(80);
 }
 
-void DrawProgramRow() {
+void DrawProgramRow(const std::string& clock) {
   LocalSetCursor(25, 1);
   LocalSetColour(1, 7);
   LocalWrite(" Thornquiver 4.0C", 0);
@@ -95,8 +101,66 @@ void DrawProgramRow() {
   LocalWrite(Flag(Caller.ExitToDos, "X") + Flag(Caller.SysopNext, "N"), 0);
   LocalSetColour(0, 7);
   if (Caller.ExitToDos == 0 && Caller.SysopNext == 0) LocalWrite(" ", 0);
-  LocalWrite(dos::TimeText().substr(0, 5), 0);
+  LocalWrite(clock, 0);
   LocalPadToColumn(80);
+}
+
+// Everything the two rows show. The door redraws them before every text it writes; drawing
+// them again when none of this changed and the screen still holds the last drawing would only
+// write the same cells over themselves.
+struct Shown {
+  int network_mode = 0, node = 0, speed = 0, printer = 0, page_bell = 0, alarm = 0;
+  int graphics = 0, minutes = 0, exit_to_dos = 0, sysop_next = 0, hour = 0, minute = 0;
+  std::string user, program, version, start;
+  std::uint16_t segment = 0;
+  friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+constexpr std::uint16_t kRowsOffset = 23 * 160;  // row 24 of an 80-column page 0
+constexpr std::size_t kRowsBytes = 2 * 160;
+
+struct LastDrawing {
+  Shown shown;
+  std::array<std::uint8_t, kRowsBytes> cells{};
+};
+
+std::optional<LastDrawing> last_drawing;
+
+Shown WhatRowsShow() {
+  const dos::ClockReading clock = dos::Now();
+  return {Settings.NetworkMode,
+          Caller.NodeNumber,
+          Caller.PortSpeed,
+          Caller.PrinterOn,
+          Caller.PageBellOn,
+          Caller.CallerAlarmOn,
+          Caller.GraphicsMode,
+          Caller.MinutesLeft,
+          Caller.ExitToDos,
+          Caller.SysopNext,
+          clock.hour,
+          clock.minute,
+          Caller.UserName,
+          Status.ProgramName,
+          Status.ProgramVersion,
+          Caller.DoorStartTime,
+          machine::VideoMemorySegment()};
+}
+
+// "HH:MM", as the clock's time text begins.
+std::string HourAndMinute(const Shown& shown) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", shown.hour % 100, shown.minute % 100);
+  return text;
+}
+
+const std::uint8_t* RowCells(std::uint16_t segment) {
+  return machine::MemoryAt(segment, kRowsOffset);
+}
+
+bool RowsUpToDate(const Shown& shown) {
+  return last_drawing && last_drawing->shown == shown &&
+         std::memcmp(last_drawing->cells.data(), RowCells(shown.segment), kRowsBytes) == 0;
 }
 
 }  // namespace
@@ -107,8 +171,14 @@ void DrawStatusLine() {
   const std::uint16_t shape = HideHardwareCursor();
   Output.CurrentWindow = 2;
 
-  DrawCallerRow();
-  DrawProgramRow();
+  Shown shown = WhatRowsShow();
+  if (!RowsUpToDate(shown)) {
+    DrawCallerRow();
+    DrawProgramRow(HourAndMinute(shown));
+    last_drawing.emplace();
+    std::memcpy(last_drawing->cells.data(), RowCells(shown.segment), kRowsBytes);
+    last_drawing->shown = std::move(shown);
+  }
 
   ShowHardwareCursor(shape);
   Output.CurrentWindow = 1;

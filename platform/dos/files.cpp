@@ -280,21 +280,88 @@ HostPath ResolvePath(std::string_view dos_path) {
   return result;
 }
 
-DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max_bytes) {
-  bytes.clear();
+namespace {
+
+// A regular file opened for reading, with its size; anything else answers kAccessDenied.
+DosError OpenForReading(std::string_view dos_path, int& fd, std::size_t& size) {
+  fd = -1;
   const HostPath host = ResolvePath(dos_path);
   if (host.error != DosError::kNone) return host.error;
   // Non-blocking, so that a pipe or device behind the name cannot stall the open.
-  const int fd = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return HostFileError(errno, host.path);
+  const int opened = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (opened < 0) return HostFileError(errno, host.path);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(opened);
     return DosError::kAccessDenied;
   }
+  fd = opened;
+  size = static_cast<std::size_t>(st.st_size);
+  return DosError::kNone;
+}
+
+}  // namespace
+
+DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max_bytes) {
+  bytes.clear();
+  int fd = -1;
+  std::size_t size = 0;
+  if (const DosError error = OpenForReading(dos_path, fd, size); error != DosError::kNone)
+    return error;
   const bool ok = ReadAll(fd, bytes, max_bytes);
   close(fd);
   return ok ? DosError::kNone : DosError::kIo;
+}
+
+LineReader::LineReader(std::string_view dos_path, std::size_t max_bytes) {
+  std::size_t size = 0;
+  error_ = OpenForReading(dos_path, fd_, size);
+  left_ = std::min(size, max_bytes);
+}
+
+LineReader::~LineReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool LineReader::Fill() {
+  const std::size_t wanted = std::min(kChunk, left_);
+  buffer_.resize(wanted);
+  std::size_t got = 0;
+  while (got < wanted) {
+    const ssize_t n = read(fd_, buffer_.data() + got, wanted - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = DosError::kIo;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  buffer_.resize(got);
+  left_ = got < wanted ? 0 : left_ - got;  // short: the file ended early
+  at_ = 0;
+  return got > 0;
+}
+
+bool LineReader::Next(std::string& line) {
+  line.clear();
+  if (fd_ < 0) return false;
+  bool any = false;
+  for (;;) {
+    if (at_ == buffer_.size() && (left_ == 0 || !Fill())) return any;
+    if (cr_ended_) {
+      cr_ended_ = false;
+      if (buffer_[at_] == '\n') ++at_;  // the LF of a CR LF split between two reads
+      continue;
+    }
+    const std::size_t end = buffer_.find_first_of("\r\n", at_);
+    line.append(buffer_, at_, end == std::string::npos ? std::string::npos : end - at_);
+    any = true;
+    if (end == std::string::npos) {
+      at_ = buffer_.size();
+      continue;
+    }
+    cr_ended_ = buffer_[end] == '\r';
+    at_ = end + 1;
+    return true;
+  }
 }
 
 std::vector<std::string> SplitLines(std::string_view bytes) {

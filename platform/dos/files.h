@@ -35,6 +35,32 @@ HostPath ResolvePath(std::string_view dos_path);
 // pipe or a device, which could otherwise stall the read.
 DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max_bytes = 1 << 20);
 
+// A file's lines one at a time, as SplitLines would split what ReadFile reads, without holding
+// the file: the file as it stood when opened (bytes appended later are not read, and a file
+// renamed over it is not seen), at most max_bytes of it.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view dos_path, std::size_t max_bytes = 1 << 20);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  // The error of the open or of a read (kNone while there is none).
+  DosError error() const { return error_; }
+  // The next line, without its end; false once there is none (or a read failed).
+  bool Next(std::string& line);
+
+ private:
+  static constexpr std::size_t kChunk = 16384;
+  bool Fill();
+
+  int fd_ = -1;
+  DosError error_ = DosError::kNone;
+  std::size_t left_ = 0;  // bytes still to read
+  std::string buffer_;
+  std::size_t at_ = 0;
+  bool cr_ended_ = false;  // the last line ended in CR: an LF right after belongs to it
+};
+
 // Splits text into lines ended by CR LF, LF or CR; a last line without an end still counts.
 std::vector<std::string> SplitLines(std::string_view bytes);
 

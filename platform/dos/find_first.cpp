@@ -84,6 +84,25 @@ DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundFile&
     if (host.error != DosError::kNone) return DosError::kPathNotFound;
     directory = host.path;
   }
+  const std::uint8_t allowed =
+      attributes & (kAttributeHidden | kAttributeSystem | kAttributeDirectory);
+  const auto acceptable = [&](const FoundFile& candidate) {
+    const std::uint8_t special =
+        candidate.attribute & (kAttributeHidden | kAttributeSystem | kAttributeDirectory);
+    return (special & ~allowed) == 0;
+  };
+  const auto path_of = [&](std::string_view entry_name) {
+    return (directory == "/" ? "/" : directory + "/") + std::string(entry_name);
+  };
+  // A plain name spelt as it stands on the disk is the first answer anyway: found that way the
+  // directory need not be read (a board's folder may hold thousands of entries).
+  if (!name.empty() && name != "." && name != ".." && !HasWildcard(name)) {
+    FoundFile candidate;
+    if (Describe(path_of(name), name, candidate) && acceptable(candidate)) {
+      found = candidate;
+      return DosError::kNone;
+    }
+  }
   DIR* dir = opendir(directory.c_str());
   if (!dir) return DosError::kPathNotFound;
   std::vector<std::string> names;
@@ -98,15 +117,9 @@ DosError FindFirst(std::string_view pattern, std::uint8_t attributes, FoundFile&
   const auto exact = std::find(names.begin(), names.end(), name);
   if (exact != names.end()) std::rotate(names.begin(), exact, exact + 1);
 
-  const std::uint8_t allowed =
-      attributes & (kAttributeHidden | kAttributeSystem | kAttributeDirectory);
   for (const std::string& entry_name : names) {
-    const std::string path = directory == "/" ? "/" + entry_name : directory + "/" + entry_name;
     FoundFile candidate;
-    if (!Describe(path, entry_name, candidate)) continue;
-    const std::uint8_t special =
-        candidate.attribute & (kAttributeHidden | kAttributeSystem | kAttributeDirectory);
-    if ((special & ~allowed) != 0) continue;
+    if (!Describe(path_of(entry_name), entry_name, candidate) || !acceptable(candidate)) continue;
     found = candidate;
     return DosError::kNone;
   }

@@ -20,8 +20,9 @@ std::size_t PacedLine::Send(std::span<const std::uint8_t> bytes) {
   const machine::MonoTime now = clock_();
   // An idle line saves up no time: after a pause output resumes at the line rate.
   if (line_free_at_ < now) line_free_at_ = now;
-  // Bytes may be handed on up to one slice ahead of the line.
-  const auto ahead = now + kSlice - line_free_at_;
+  // Bytes may be handed on up to a slice and a half ahead of the line: the half is what is still
+  // on the line when the machine comes for the next slice.
+  const auto ahead = now + kSlice + kLead - line_free_at_;
   const std::size_t allowed =
       ahead.count() < 0 ? 0 : static_cast<std::size_t>(ahead / byte_time_) + 1;
   const std::size_t offered = std::min(allowed, bytes.size());
@@ -35,8 +36,10 @@ std::size_t PacedLine::Send(std::span<const std::uint8_t> bytes) {
 std::optional<machine::MonoTime> PacedLine::Deadline() const {
   const auto inner = line_->Deadline();
   if (!held_back_ || byte_time_.count() == 0) return inner;
-  // When what went has left the line, the next slice may go.
-  return inner ? std::min(*inner, line_free_at_) : line_free_at_;
+  // Half a slice before what went has left the line, so a wake-up that comes late still finds
+  // the line busy: waiting until it is empty would lose the wake-up's delay every slice.
+  const machine::MonoTime next = line_free_at_ - kLead;
+  return inner ? std::min(*inner, next) : next;
 }
 
 }  // namespace host

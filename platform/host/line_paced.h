@@ -38,6 +38,7 @@ class PacedLine : public machine::Line {
 
   static constexpr int kBitsPerByte = 10;  // start, eight data, stop
   static constexpr auto kSlice = std::chrono::milliseconds(5);
+  static constexpr auto kLead = kSlice / 2;  // the machine comes back this long before it runs dry
 
  private:
   std::unique_ptr<machine::Line> line_;

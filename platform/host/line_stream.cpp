@@ -1,6 +1,7 @@
 #include "platform/host/line_stream.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,18 +39,19 @@ std::size_t StreamLine::Receive(std::span<std::uint8_t> into) {
                               : read(input_, into.data(), into.size());
     if (n > 0) return static_cast<std::size_t>(n);
     if (n < 0 && errno == EINTR) continue;
-    // End of input is the caller gone: a closed socket, a hung-up tty, the end of stdin.
-    if (n == 0 || LineGone(errno)) hung_up_ = true;
+    // End of input is the caller gone: a closed socket, a hung-up tty, the end of stdin. So is
+    // an input with nothing more to give once the output broke.
+    if (n == 0 || LineGone(errno) || output_gone_) hung_up_ = true;
     return 0;
   }
 }
 
 std::size_t StreamLine::Send(std::span<const std::uint8_t> bytes) {
-  if (hung_up_) return bytes.size();
+  if (hung_up_ || output_gone_) return bytes.size();
   if (!Connected()) return 0;
   if (pending_.size() - written_ + bytes.size() > kOutputBuffer) {
     WriteOut();
-    if (hung_up_) return bytes.size();
+    if (hung_up_ || output_gone_) return bytes.size();
   }
   const std::size_t room = kOutputBuffer - (pending_.size() - written_);
   const std::size_t n = std::min(room, bytes.size());
@@ -58,7 +60,7 @@ std::size_t StreamLine::Send(std::span<const std::uint8_t> bytes) {
 }
 
 void StreamLine::Flush() {
-  if (Connected() && !hung_up_) WriteOut();
+  if (Connected() && !hung_up_ && !output_gone_) WriteOut();
 }
 
 void StreamLine::WriteOut() {
@@ -74,7 +76,11 @@ void StreamLine::WriteOut() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && LineGone(errno)) {
-      hung_up_ = true;
+      // The caller is gone, but what the caller sent before going may still wait unread: those
+      // are the caller's last words, and the carrier drops once they are taken.
+      output_gone_ = true;
+      int unread = 0;
+      if (ioctl(input_, FIONREAD, &unread) != 0 || unread <= 0) hung_up_ = true;
       pending_.clear();
       written_ = 0;
     }
@@ -96,7 +102,7 @@ machine::ModemStatus StreamLine::Status() {
 
 // After a hang-up the descriptors are not named: a closed stream is always readable.
 int StreamLine::InputDescriptor() const { return hung_up_ ? -1 : input_; }
-int StreamLine::OutputDescriptor() const { return hung_up_ ? -1 : output_; }
+int StreamLine::OutputDescriptor() const { return hung_up_ || output_gone_ ? -1 : output_; }
 bool StreamLine::WantsWritable() const { return !hung_up_ && written_ < pending_.size(); }
 
 }  // namespace host

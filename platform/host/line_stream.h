@@ -16,7 +16,8 @@ namespace host {
 // descriptor takes nothing, Send takes nothing: the UART shows CTS low.
 //
 // Hang-up (end of input, a reset, a broken output) drops DCD for good. Output after that is
-// taken and dropped, as bytes sent into a dead modem line are.
+// taken and dropped, as bytes sent into a dead modem line are. Bytes the caller sent before a
+// broken output are still read first: DCD drops once the input has given them all.
 class StreamLine : public machine::Line {
  public:
   std::size_t Receive(std::span<std::uint8_t> into) override;
@@ -51,6 +52,7 @@ class StreamLine : public machine::Line {
   int output_ = -1;
   bool socket_ = false;
   bool hung_up_ = false;
+  bool output_gone_ = false;  // a write found the caller gone; the input may still hold bytes
   std::vector<std::uint8_t> pending_;  // written from the front
   std::size_t written_ = 0;            // bytes at the front of pending_ already out
 };

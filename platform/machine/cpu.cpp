@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/machine/memory.h"
+#include "platform/machine/uart.h"
 
 namespace machine {
 
@@ -55,6 +56,9 @@ void Int(std::uint8_t number, Regs& regs) { CallFar(GetVector(number), regs); }
 namespace cpu_detail {
 
 thread_local constinit int cli_depth = 0;
+constinit bool irq_lines_stale = false;
+
+void PassOnIrqLines() { SyncIrqLines(); }
 
 void TakeInterruptLock() { interrupt_lock.lock(); }
 void ReleaseInterruptLock() { interrupt_lock.unlock(); }

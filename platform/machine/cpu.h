@@ -55,8 +55,12 @@ void CallFar(FarPtr target, Regs& regs);
 // count: every device access takes the flag, and inside a service it is already held.
 namespace cpu_detail {
 extern thread_local constinit int cli_depth;  // this thread's CLIs not yet undone
+// Set, with the flag held, when a device's interrupt output changed and the PICs have not been
+// told yet: the outermost STI tells them before interrupts can be taken again.
+extern constinit bool irq_lines_stale;
 void TakeInterruptLock();
 void ReleaseInterruptLock();
+void PassOnIrqLines();
 }  // namespace cpu_detail
 
 inline void Cli() {
@@ -64,6 +68,7 @@ inline void Cli() {
 }
 inline void Sti() {
   if (cpu_detail::cli_depth == 0) return;
+  if (cpu_detail::cli_depth == 1 && cpu_detail::irq_lines_stale) cpu_detail::PassOnIrqLines();
   if (--cpu_detail::cli_depth == 0) cpu_detail::ReleaseInterruptLock();
 }
 inline bool InterruptsDisabled() { return cpu_detail::cli_depth > 0; }

@@ -1,7 +1,9 @@
 #include "platform/machine/machine_thread.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -65,6 +67,58 @@ std::atomic<bool> wake_sent{false};
 thread_local bool on_machine_thread = false;
 thread_local bool look_again = false;
 
+// Held by whoever moves bytes between the UARTs and their lines: the machine thread, except
+// while it sleeps, when a program thread that handed it work may do that pass itself.
+std::mutex pass_lock;
+// Such a pass moved bytes: the machine thread, which delivers the interrupts that follow (a
+// received byte reaches its ring only then), tells the waiter after its own next pass.
+std::atomic<bool> caller_moved_lines{false};
+// Set on a program thread during such a pass: the wake-ups its steps ask for wait until it is
+// over, so the bytes leave first and the machine thread is woken once.
+thread_local bool in_callers_pass = false;
+
+// Posted work: an entry is filled in once, by the first post of its pair, and then only its
+// mark changes. `any_posted` saves the machine thread a look at every mark on each pass.
+struct PostedEntry {
+  std::atomic<PostedWork> work{nullptr};
+  int argument = 0;
+  std::atomic<bool> posted{false};
+};
+std::array<PostedEntry, kMaxPostedWork> posted_work;
+std::atomic<bool> any_posted{false};
+std::mutex new_entry_lock;
+
+PostedEntry& EntryFor(PostedWork work, int argument) {
+  for (PostedEntry& e : posted_work) {
+    const PostedWork w = e.work.load(std::memory_order_acquire);
+    if (w == nullptr) break;
+    if (w == work && e.argument == argument) return e;
+  }
+  std::lock_guard lock(new_entry_lock);
+  for (PostedEntry& e : posted_work) {
+    const PostedWork w = e.work.load(std::memory_order_acquire);
+    if (w == work && e.argument == argument) return e;
+    if (w == nullptr) {
+      e.argument = argument;
+      e.work.store(work, std::memory_order_release);
+      return e;
+    }
+  }
+  std::abort();  // more pairs than the table holds: a fault of the caller
+}
+
+void RunPostedWork() {
+  if (!any_posted.load() || !any_posted.exchange(false)) return;
+  for (PostedEntry& e : posted_work) {
+    const PostedWork work = e.work.load(std::memory_order_acquire);
+    if (work == nullptr) break;
+    if (e.posted.load() && e.posted.exchange(false)) {
+      InterruptsOff off;
+      work(e.argument);
+    }
+  }
+}
+
 // Returns whether any interrupt was delivered.
 bool DeliverInterrupts() {
   // In hand-stepped mode a test that holds CLI keeps interrupts pending, as the CPU would.
@@ -89,6 +143,7 @@ bool Settle() {
   bool any_moved = false;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     look_again = false;
+    RunPostedWork();
     const bool moved = PumpUarts();
     any_moved |= moved;
     const bool delivered = DeliverInterrupts();
@@ -115,11 +170,15 @@ void ThreadMain() {
       ++machine_thread.ticks_run;
       RunTick();
     }
-    if (Settle()) waiter->LinesMoved();
-    FlushLines();
-    waits.clear();
     std::optional<MonoTime> deadline;
-    CollectWaits(waits, deadline);
+    {
+      const std::lock_guard pass(pass_lock);
+      const bool moved = Settle();
+      if (caller_moved_lines.exchange(false) || moved) waiter->LinesMoved();
+      FlushLines();
+      waits.clear();
+      CollectWaits(waits, deadline);
+    }
     // A condition left in a UART after the interrupts had their turn waits for the watchdog,
     // which has to run on time for it.
     if (TicksWanted() || ServiceAwaited()) {
@@ -163,7 +222,36 @@ void WakeMachine() {
     look_again = true;
     return;
   }
+  if (in_callers_pass) return;
   if (!wake_sent.load() && !wake_sent.exchange(true)) waiter->Wake();
+}
+
+void RunOnMachine(PostedWork work, int argument) {
+  if (!machine_thread.running || on_machine_thread) {
+    InterruptsOff off;
+    work(argument);
+    return;
+  }
+  // While the machine thread sleeps the caller does the work and hands what it made to the
+  // lines itself, so a key's echo leaves at once rather than after the machine thread woke up;
+  // the machine thread is woken after to go on from there (interrupts, what the lines want).
+  if (std::unique_lock pass(pass_lock, std::try_to_lock); pass.owns_lock()) {
+    in_callers_pass = true;
+    {
+      InterruptsOff off;
+      work(argument);
+    }
+    if (PumpUarts()) caller_moved_lines = true;
+    FlushLines();
+    in_callers_pass = false;
+    pass.unlock();
+    WakeMachine();
+    return;
+  }
+  PostedEntry& e = EntryFor(work, argument);
+  if (e.posted.load() || e.posted.exchange(true)) return;
+  any_posted = true;
+  WakeMachine();
 }
 
 void Step() {

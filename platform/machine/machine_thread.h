@@ -50,6 +50,16 @@ bool MachineThreadRunning();
 // Any thread; does nothing while the machine is stepped by hand.
 void WakeMachine();
 
+// Work the program hands to the machine thread, to run there with interrupts disabled as an
+// interrupt service runs: the program goes on without waiting for the interrupt flag while the
+// machine thread holds it. Work posted again before it ran runs once. Without the thread, or
+// on it, the work runs at once; while the thread sleeps, the caller runs it and moves what it
+// made to the lines, then wakes the thread. At most kMaxPostedWork different (work, argument)
+// pairs.
+using PostedWork = void (*)(int argument);
+inline constexpr int kMaxPostedWork = 8;
+void RunOnMachine(PostedWork work, int argument);
+
 // Hand-stepped mode (no thread running). Step moves bytes and modem status between the UARTs
 // and their lines and delivers pending interrupts, until nothing moves. StepTicks runs n timer
 // ticks, each followed by a Step. Interrupts are not delivered while the calling thread has

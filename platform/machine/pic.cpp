@@ -5,6 +5,7 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_thread.h"
+#include "platform/machine/uart.h"
 
 namespace machine {
 
@@ -90,6 +91,7 @@ struct Pics : IoDevice {
 
   std::uint8_t In(std::uint16_t port) override {
     InterruptsOff off;
+    SyncIrqLines();
     Pic& pic = (port & 0x80) ? slave_ : master_;
     if (port & 1) return pic.imr_;
     return pic.read_isr_ ? pic.isr_ : pic.irr_;
@@ -99,6 +101,7 @@ struct Pics : IoDevice {
     bool ready;
     {
       InterruptsOff off;
+      SyncIrqLines();
       Pic& pic = (port & 0x80) ? slave_ : master_;
       if (port & 1)
         pic.WriteData(value);
@@ -136,6 +139,7 @@ void SetIrqLevel(int irq, std::uint32_t source, bool up) {
   bool ready;
   {
     InterruptsOff off;
+    SyncIrqLines();  // the lines' changes reach the PIC in the order they were made
     Pic& pic = irq < 8 ? pics.master_ : pics.slave_;
     const int line = irq & 7;
     const bool was_up = pic.InputUp(line);
@@ -156,11 +160,13 @@ void SetIrqLevel(int irq, std::uint32_t source, bool up) {
 
 bool InterruptReady() {
   InterruptsOff off;
+  SyncIrqLines();
   return pics.Ready();
 }
 
 std::optional<std::uint8_t> AcknowledgeInterrupt() {
   InterruptsOff off;
+  SyncIrqLines();
   Pic& master = pics.master_;
   Pic& slave = pics.slave_;
   const int line = master.Highest(pics.CascadeRequest());

@@ -75,9 +75,28 @@ struct Uart : IoDevice {
   std::uint16_t base_ = 0;
   int irq_ = 0;
   std::uint32_t source_ = 0;
-  bool irq_up_ = false;  // the level last driven onto the IRQ line
+  bool irq_up_ = false;      // the level the PIC was last told
+  bool level_ = false;       // the level the registers call for now
+  bool dropped_ = false;     // the level went down since the PIC was last told
+  bool shares_irq_ = false;  // another UART is on the same line
+  bool stale_ = false;       // level_ or dropped_ not yet passed on
   Line* line_ = nullptr;
   bool holds_back_ = false;  // the line's CanHoldBack
+
+  // Passes the line's changes since the last call on to the PIC: a line that went down and is
+  // up again raises a new request, as the steps one by one would have.
+  void DriveIrqLine() {
+    stale_ = false;
+    if (dropped_ && irq_up_) {
+      SetIrqLevel(irq_, source_, false);
+      irq_up_ = false;
+    }
+    dropped_ = false;
+    if (level_ != irq_up_) {
+      SetIrqLevel(irq_, source_, level_);
+      irq_up_ = level_;
+    }
+  }
 
   // The one place that decides IIR and the interrupt line, in the 8250's priority order. Both
   // follow the registers after every access, so an access that changed none of them (a status
@@ -94,8 +113,15 @@ struct Uart : IoDevice {
     else
       iir_ = kIirNoInterrupt;
     const bool up = (iir_ & kIirNoInterrupt) == 0 && (mcr_ & kMcrOut2);
-    if (up != irq_up_) SetIrqLevel(irq_, source_, up);
-    irq_up_ = up;
+    if (up == level_) return;
+    level_ = up;
+    dropped_ |= !up;
+    if (shares_irq_) {
+      DriveIrqLine();
+    } else if (!stale_) {
+      stale_ = true;
+      cpu_detail::irq_lines_stale = true;
+    }
   }
 
   // A program that has the line up (DTR) and RTS low asks to be sent nothing for now: a line
@@ -338,7 +364,7 @@ bool AttachLine(std::uint16_t base, int irq, Line* line) {
     u.rbr_ = u.thr_ = u.ier_ = u.lcr_ = u.mcr_ = u.scr_ = u.dll_ = u.dlm_ = 0;
     u.iir_ = kIirNoInterrupt;
     u.lsr_ = kLsrThre | kLsrTemt;
-    u.thre_pending_ = u.line_blocked_ = u.irq_up_ = false;
+    u.thre_pending_ = u.line_blocked_ = u.irq_up_ = u.level_ = u.dropped_ = u.stale_ = false;
     u.control_sent_ = {};
     u.framing_sent_ = {};
     u.from_line_ = {};
@@ -359,6 +385,11 @@ bool AttachLine(std::uint16_t base, int irq, Line* line) {
     u.msr_ = u.StatusBits();
   }
   ++uart_count;
+  for (int i = 0; i < uart_count; ++i) {
+    uarts[i].shares_irq_ = false;
+    for (int j = 0; j < uart_count; ++j)
+      if (j != i && uarts[j].irq_ == uarts[i].irq_) uarts[i].shares_irq_ = true;
+  }
   MapPorts(base, kRegisterCount, &u);
   return true;
 }
@@ -376,12 +407,21 @@ void DetachLines() {
   for (int i = 0; i < uart_count; ++i) {
     Uart& u = uarts[i];
     UnmapPorts(u.base_, kRegisterCount);
+    InterruptsOff off;
+    u.stale_ = false;
     SetIrqLevel(u.irq_, u.source_, false);
     u.line_ = nullptr;
   }
   uart_count = 0;
   for (int i = 0; i < 4; ++i)
     PokeWord(kBiosSegment, static_cast<std::uint16_t>(kBdaComBase + 2 * i), 0);
+}
+
+void SyncIrqLines() {
+  if (!cpu_detail::irq_lines_stale) return;
+  cpu_detail::irq_lines_stale = false;
+  for (int i = 0; i < uart_count; ++i)
+    if (uarts[i].stale_) uarts[i].DriveIrqLine();
 }
 
 bool PumpUarts() {

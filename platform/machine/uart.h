@@ -27,6 +27,12 @@ bool AttachComLine(int com, Line* line);
 // Removes every UART and clears the BIOS data area's COM words; PowerOn calls it.
 void DetachLines();
 
+// A UART notes changes of its interrupt output and drives its IRQ line later, when the PICs
+// are next accessed or interrupts are enabled again: a service that sends a byte per THRE and
+// acknowledges each one leaves the PIC as if it had followed every step. Two UARTs sharing a
+// line drive it at once, since their order matters there. Call with the interrupt flag held.
+void SyncIrqLines();
+
 // The machine thread's side of the UARTs.
 // Moves bytes and modem status between each UART and its line; true if anything changed.
 bool PumpUarts();

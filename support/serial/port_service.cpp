@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/machine/io_bus.h"
+#include "platform/machine/machine_thread.h"
 #include "platform/machine/timer_tick.h"
 #include "platform/machine/uart_registers.h"
 #include "support/serial/irq_lines.h"
@@ -15,28 +16,52 @@ namespace {
 
 using namespace uart;
 
-// `sent` counts the bytes of this service; they are added to the port's count once, at its end.
-void Send(PortBlock& b, std::uint16_t& sent) {
-  Ring& tx = b.tx;
-  const std::uint8_t byte = b.space[tx.read];
-  tx.read = tx.Next(tx.read);
-  tx.count.fetch_sub(1);
+// The transmit ring as one service sees it: the read position and the bytes taken are handed
+// back once, when the bytes it counted are gone and at its end, not per byte, so the program
+// adding bytes on another core does not meet an atomic step for every byte sent. The service
+// stops only after a fresh look finds the ring empty: a program that then adds bytes sees the
+// count go up from zero and starts the transmitter again.
+struct Transmitting {
+  std::uint16_t read = 0;
+  std::uint16_t counted = 0;  // bytes known to wait, not yet taken
+  std::uint16_t taken = 0;    // taken and not yet handed back
+  std::uint16_t sent = 0;     // this service's bytes, added to the port's count at its end
+};
+
+void HandBack(PortBlock& b, Transmitting& t) {
+  b.tx.read = t.read;
+  if (t.taken) b.tx.count.fetch_sub(t.taken);
+  t.taken = 0;
+}
+
+bool BytesWaiting(PortBlock& b, Transmitting& t) {
+  if (t.counted) return true;
+  HandBack(b, t);
+  t.counted = b.tx.count;
+  return t.counted != 0;
+}
+
+void Send(PortBlock& b, Transmitting& t) {
+  const std::uint8_t byte = b.space[t.read];
+  t.read = b.tx.Next(t.read);
+  --t.counted;
+  ++t.taken;
   machine::Out(b.base, byte);
-  ++sent;
+  ++t.sent;
   if (b.pacing_ticks) b.pacing_countdown = b.pacing_ticks;
 }
 
-void Transmit(PortBlock& b, std::uint8_t lsr, std::uint8_t msr, std::uint16_t& sent) {
-  if (!(lsr & kLsrThre) || b.tx.count == 0 || b.pacing_countdown) return;
+void Transmit(PortBlock& b, std::uint8_t lsr, std::uint8_t msr, Transmitting& t) {
+  if (!(lsr & kLsrThre) || b.pacing_countdown || !BytesWaiting(b, t)) return;
   if (b.cts_flow) {
     if (msr & kMsrCts)
-      Send(b, sent);
+      Send(b, t);
     else
       b.restart_countdown = 1;
   } else if (b.stopped || b.tx_hold) {
     b.restart_countdown = 1;
   } else {
-    Send(b, sent);
+    Send(b, t);
   }
 }
 
@@ -90,18 +115,26 @@ void CountLineErrors(PortBlock& b, std::uint8_t lsr) {
 void Service(PortBlock& b) {
   b.ticks_since_service = 0;
   if (b.suspended || !b.set_up) return;
-  std::uint16_t sent = 0;
+  Transmitting t{b.tx.read};
+  std::uint8_t msr = 0;
+  std::uint8_t lsr = 0;
   do {
-    const std::uint8_t msr = machine::In(b.msr_port);
-    const std::uint8_t lsr = machine::In(b.lsr_port);
-    b.last_msr.store(msr, std::memory_order_relaxed);
-    b.last_lsr.store(lsr, std::memory_order_relaxed);
-    Transmit(b, lsr, msr, sent);
+    msr = machine::In(b.msr_port);
+    lsr = machine::In(b.lsr_port);
+    Transmit(b, lsr, msr, t);
     Receive(b, lsr);
     CountLineErrors(b, lsr);
   } while (!(machine::In(b.iir_port) & kIirNoInterrupt));
+  HandBack(b, t);
+  // The samples are shown once the service is over, so a carrier seen gone comes with every
+  // byte that arrived before it already in the ring: those are the caller's last words. Stored
+  // only when they change, since the main side reads them on another core all the time.
+  if (b.last_msr.load(std::memory_order_relaxed) != msr)
+    b.last_msr.store(msr, std::memory_order_release);
+  if (b.last_lsr.load(std::memory_order_relaxed) != lsr)
+    b.last_lsr.store(lsr, std::memory_order_release);
   // The main side cannot look while the service runs on a PC: one update shows the same count.
-  if (sent) b.bytes_sent.fetch_add(sent, std::memory_order_relaxed);
+  if (t.sent) b.bytes_sent.fetch_add(t.sent, std::memory_order_relaxed);
 }
 
 bool Active(const PortBlock& b) { return b.open && !b.suspended && b.set_up; }
@@ -144,11 +177,18 @@ void ServiceSlot(int slot) {
   driver.slot_servicing[slot - 1] = false;
 }
 
-void StartTransmitter(int slot) {
-  machine::InterruptsOff off;
+namespace {
+
+void StartTransmitterNow(int slot) {
+  // Posted work may run after the port was handed back: its UART is no longer ours to touch.
+  if (!Block(slot).open) return;
   ServiceSlot(slot);
   UpdateTickDemand();
 }
+
+}  // namespace
+
+void StartTransmitter(int slot) { machine::RunOnMachine(StartTransmitterNow, slot); }
 
 void UpdateTickDemand() {
   machine::InterruptsOff off;

@@ -10,7 +10,8 @@ namespace serial {
 // interrupts disabled. Skipped when a service of the same slot is already running.
 void ServiceSlot(int slot);
 
-// The transmit start of a write into an idle ring: a service with interrupts disabled.
+// The transmit start of a write into an idle ring: a service with interrupts disabled, on the
+// machine thread when it runs (the program only hands it over).
 void StartTransmitter(int slot);
 
 // The driver's interrupt entry for a line: services each slot on it in chain order, then ends

@@ -32,17 +32,21 @@ int Queue(int port, std::size_t length, ByteAt at) {
   // The service side can only lower the count, so this snapshot never overstates the room.
   const std::uint16_t pending = tx.count;
   if (pending + length > tx.size) return kNoRoom;
+  // The write position is stored once: its neighbours in the ring change on the service side,
+  // and a store per byte would fight the other core for them.
+  std::uint16_t write = tx.write;
+  const std::uint16_t start = tx.start, end = tx.end;
   for (std::size_t i = 0; i < length; ++i) {
-    b->space[tx.write] = at(i);
-    tx.write = tx.Next(tx.write);
+    b->space[write] = at(i);
+    write = write == end ? start : static_cast<std::uint16_t>(write + 1);
   }
-  // The bytes are in place before the count shows them, so one step hands over the lot.
-  tx.count.fetch_add(static_cast<std::uint16_t>(length));
-  const int slot = driver.port_slot[port - 1];
-  if (pending == 0)
-    StartTransmitter(slot);
-  else
-    UpdateTickDemand();  // the service side may have emptied the ring meanwhile
+  tx.write = write;
+  // The bytes are in place before the count shows them, so one step hands over the lot. The
+  // service stops sending only when it finds the ring empty, and then asks for ticks as long as
+  // bytes wait: only a ring that was empty at this step needs the transmitter started, and
+  // bytes added behind others need no look at the interrupt flag.
+  const std::uint16_t before = tx.count.fetch_add(static_cast<std::uint16_t>(length));
+  if (before == 0) StartTransmitter(driver.port_slot[port - 1]);
   return kOk;
 }
 
@@ -98,7 +102,8 @@ void ComTxStatus(int port, int& sent, int& pending, int& status) {
   PortBlock* b = nullptr;
   status = OpenPort(port, b);
   if (status != kOk) return;
-  sent = b->bytes_sent.exchange(0);
+  // Looked at before it is taken: an exchange would claim the counter's cache line each time.
+  sent = b->bytes_sent.load() ? b->bytes_sent.exchange(0) : 0;
   pending = b->tx.count;
 }
 

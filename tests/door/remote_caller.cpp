@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -270,12 +271,12 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) 
   _exit(127);
 }
 
-bool RemoteCall::ReadSome(int timeout_ms) {
+bool RemoteCall::ReadSome(int timeout_ms, std::size_t most) {
   if (line_ < 0) return false;
   pollfd p{line_, POLLIN, 0};
   if (poll(&p, 1, timeout_ms) <= 0) return false;
   char buffer[65536];
-  const ssize_t n = read(line_, buffer, sizeof buffer);
+  const ssize_t n = read(line_, buffer, std::min(most, sizeof buffer));
   if (n <= 0) return false;
   received_.append(buffer, static_cast<std::size_t>(n));
   const std::string_view arrived(buffer, static_cast<std::size_t>(n));
@@ -294,7 +295,13 @@ bool RemoteCall::WaitFor(std::string_view text, std::chrono::milliseconds timeou
 }
 
 void RemoteCall::ReadArrived() {
-  while (ReadSome(0)) {
+  // Only what waits now: reading until nothing waits would follow a door that refills the
+  // socket as fast as it is read to the end of its output.
+  int waiting = 0;
+  if (line_ < 0 || ioctl(line_, FIONREAD, &waiting) != 0) return;
+  const std::size_t before = received_.size();
+  const auto wanted = static_cast<std::size_t>(waiting);
+  while (received_.size() - before < wanted && ReadSome(0, wanted - (received_.size() - before))) {
   }
 }
 

@@ -65,7 +65,7 @@ class RemoteCall {
 
   // Reads what the door sent until the screen shows text; false after the timeout.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  // Reads whatever has arrived by now without waiting.
+  // Reads what has arrived by now, without waiting and without what comes while it reads.
   void ReadArrived();
   void Type(std::string_view bytes);
   // Sends `request` over and over, as fast as the line takes it, reading nothing of what the
@@ -100,7 +100,7 @@ class RemoteCall {
 
  private:
   void Launch(const std::vector<std::string>& settings, int door_end);
-  bool ReadSome(int timeout_ms);
+  bool ReadSome(int timeout_ms, std::size_t most = 65536);
 
   std::string directory_;
   bool own_directory_ = true;

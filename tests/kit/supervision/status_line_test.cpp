@@ -145,4 +145,38 @@ TEST_F(StatusLineTest, WindowOneKeepsItsCursorAndColours) {
   EXPECT_EQ(Attr(1, 4), 0x1E);
 }
 
+// The rows are drawn before every text; a drawing that would change nothing is left out, so
+// what they show must still follow every field, the clock and anything written over them.
+TEST_F(StatusLineTest, UnchangedRowsStayRightAfterEachChange) {
+  kit::DrawStatusLine();
+  EXPECT_EQ(Text(25, 68, 79), "09:58 10:00 ");
+  clock_.Set(10, 0, 59);
+  kit::DrawStatusLine();
+  EXPECT_EQ(Text(25, 68, 79), "09:58 10:00 ");
+  clock_.Set(10, 1, 0);
+  kit::DrawStatusLine();
+  EXPECT_EQ(Text(25, 68, 79), "09:58 10:01 ");
+
+  Caller.PrinterOn = -1;
+  kit::DrawStatusLine();
+  EXPECT_EQ(Text(24, 40, 42), "(P)");
+
+  machine::Poke(machine::VideoMemorySegment(), CellOffset(24, 41), 'Z');
+  machine::Poke(machine::VideoMemorySegment(), CellOffset(25, 5) + 1, 0x1F);
+  kit::DrawStatusLine();
+  EXPECT_EQ(Text(24, 40, 42), "(P)");
+  ExpectAttr(25, 1, 17, 0x71);
+
+  // Window 1 gets its cursor back whether or not anything was drawn.
+  kit::LocalSetCursor(5, 7);
+  kit::DrawStatusLine();
+  kit::DrawStatusLine();
+  int row = 0, column = 0;
+  Cursor(row, column);
+  EXPECT_EQ(row, 5);
+  EXPECT_EQ(column, 7);
+  EXPECT_EQ(machine::Cursor().row, 4);
+  EXPECT_EQ(machine::Cursor().column, 6);
+}
+
 }  // namespace

@@ -99,6 +99,53 @@ TEST(SplitLines, AcceptsEveryLineEnd) {
   EXPECT_EQ(dos::SplitLines(std::string("x\0y\n", 4)), Lines{std::string("x\0y", 3)});
 }
 
+// Line by line from the file gives what splitting the whole file gives, with line ends split
+// between two reads and a file cut at its size limit.
+TEST_F(DosTest, LineReaderSplitsAsSplitLines) {
+  const std::string long_line(16383, 'L');  // its CR ends one read, the LF starts the next
+  const std::string texts[] = {"",
+                               "a\r\nb\nc\rd",
+                               "a\n\r\n\rb\r\n",
+                               "\r\r\n",
+                               long_line + "\r\nnext\r\n",
+                               long_line + "\r\rafter\n",
+                               std::string(40000, 'w') + "\r\n" + std::string(5, 'v')};
+  for (const std::string& text : texts) {
+    for (const std::size_t limit : {std::size_t{1} << 20, std::size_t{16385}, std::size_t{3}}) {
+      SCOPED_TRACE(testing::Message() << text.size() << " bytes, limit " << limit);
+      MakeFile("store.qps", text);
+      std::string bytes;
+      ASSERT_EQ(dos::ReadFile("C:\\STORE.QPS", bytes, limit), DosError::kNone);
+      dos::LineReader reader("C:\\STORE.QPS", limit);
+      std::vector<std::string> lines;
+      for (std::string line; reader.Next(line);) lines.push_back(line);
+      EXPECT_EQ(reader.error(), DosError::kNone);
+      EXPECT_EQ(lines, dos::SplitLines(bytes));
+    }
+  }
+}
+
+// The file as it was when opened: what is appended or renamed over it later is not read.
+TEST_F(DosTest, LineReaderReadsTheFileAsOpened) {
+  MakeFile("store.qps", "one\r\ntwo\r\n");
+  dos::LineReader appended("C:\\STORE.QPS");
+  ASSERT_EQ(dos::AppendFile("C:\\STORE.QPS", "three\r\n"), DosError::kNone);
+  dos::LineReader replaced("C:\\STORE.QPS");
+  ASSERT_EQ(dos::ReplaceFile("C:\\STORE.QPS", "new\r\n"), DosError::kNone);
+  std::string line, all;
+  while (appended.Next(line)) all += line + "|";
+  EXPECT_EQ(all, "one|two|");
+  all.clear();
+  while (replaced.Next(line)) all += line + "|";
+  EXPECT_EQ(all, "one|two|three|");
+
+  dos::LineReader missing("C:\\NONE.QPS");
+  EXPECT_EQ(missing.error(), DosError::kFileNotFound);
+  EXPECT_FALSE(missing.Next(line));
+  dos::LineReader directory("C:\\");
+  EXPECT_EQ(directory.error(), DosError::kAccessDenied);
+}
+
 TEST_F(DosTest, ReplaceFileKeepsPermissionsAndTheCaseOfTheOldName) {
   MakeFile("quips.qps", "old");
   ASSERT_EQ(chmod((root_ + "/quips.qps").c_str(), 0640), 0);

@@ -30,14 +30,16 @@ class Paced : public ::testing::Test {
   }
   // Serves the line whenever it asks, as the machine thread does, until `until`; the UART's
   // wire always has `waiting` bytes for it.
-  std::size_t RunUntil(machine::MonoTime until, std::size_t waiting = 100000) {
+  // Each wake-up comes `late` after the deadline, as on a busy host.
+  std::size_t RunUntil(machine::MonoTime until, std::size_t waiting = 100000,
+                       std::chrono::nanoseconds late = {}) {
     std::size_t sent = 0;
     for (int i = 0; i < 100000 && now_ <= until; ++i) {
       sent += Offer(waiting - sent);
       const auto next = line_->Deadline();
       if (!next) break;
       EXPECT_GT(*next, now_);  // never a deadline that is already due: no spinning
-      now_ = *next;
+      now_ = *next + late;
     }
     return sent;
   }
@@ -58,11 +60,20 @@ TEST_F(Paced, OutputLeavesAtTheProgrammedRate) {
     now_ += 10s;  // a pause between cases: the line was idle
     const machine::MonoTime from = now_;
     const std::size_t sent = RunUntil(from + 1s);
-    // One second's worth, plus at most the one slice handed on ahead of the line.
+    // One second's worth, plus at most the slice and a half handed on ahead of the line.
     EXPECT_GE(sent, c.per_second) << c.divisor;
-    EXPECT_LE(sent, c.per_second + c.per_second * 5 / 1000 + 2) << c.divisor;
+    EXPECT_LE(sent, c.per_second + c.per_second * 75 / 10000 + 2) << c.divisor;
   }
   EXPECT_EQ(script_->framings().size(), 3u);  // the line below hears of every change
+}
+
+// The machine comes back for the next slice before the line runs dry: wake-ups that come late
+// by less than that lose no time on the line.
+TEST_F(Paced, LateWakeUpsKeepTheLineFull) {
+  line_->SetFraming({.divisor = 1, .lcr = 0x03});
+  now_ += 10s;
+  const std::size_t sent = RunUntil(now_ + 1s, 100000, 2ms);
+  EXPECT_GE(sent, 11520u);
 }
 
 TEST_F(Paced, AnIdleLineSavesUpNoTime) {
@@ -70,9 +81,9 @@ TEST_F(Paced, AnIdleLineSavesUpNoTime) {
   EXPECT_EQ(Offer(1), 1u);
   EXPECT_FALSE(line_->Deadline());  // nothing held back: nothing to wake for
   now_ += 60s;
-  EXPECT_EQ(Offer(1000), 2u);  // a slice of 5 ms at 2400 bps, not a minute's worth
+  EXPECT_EQ(Offer(1000), 2u);  // a slice and a half at 2400 bps, not a minute's worth
   ASSERT_TRUE(line_->Deadline());
-  EXPECT_EQ(*line_->Deadline(), now_ + 2 * 4166666ns);
+  EXPECT_EQ(*line_->Deadline(), now_ + 2 * 4166666ns - PacedLine::kLead);
 }
 
 TEST_F(Paced, UnprogrammedLinesAreNotHeldBack) {

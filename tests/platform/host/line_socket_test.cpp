@@ -71,6 +71,21 @@ TEST_F(SocketPairLine, PeerResetWhileSendingDropsCarrier) {
   EXPECT_EQ(UartModemStatus() & uart::kMsrDcd, 0);
 }
 
+// The caller types and hangs up at once, and the door's next write finds the socket closed
+// before the door read the keys: they reached the door before the carrier went, and come in
+// before DCD drops.
+TEST_F(SocketPairLine, KeysSentBeforeTheHangUpAreReadAfterAFailedWrite) {
+  WriteAll(fds_[1], "My last words\r");
+  CloseCaller();
+  const std::string echo = "prompt";
+  line_->Send({reinterpret_cast<const std::uint8_t*>(echo.data()), echo.size()});
+  line_->Flush();  // EPIPE
+  EXPECT_EQ(line_->OutputDescriptor(), -1);
+  EXPECT_EQ(UartReceive(), "My last words\r");
+  EXPECT_EQ(UartModemStatus() & uart::kMsrDcd, 0);
+  EXPECT_EQ(line_->InputDescriptor(), -1);
+}
+
 TEST_F(SocketPairLine, FullSocketShowsCtsLowUntilTheCallerReads) {
   const int small = 4096;
   setsockopt(fds_[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);

@@ -65,6 +65,22 @@ TEST_F(StdioPipes, ABrokenOutputDropsCarrier) {
   EXPECT_EQ(line.OutputDescriptor(), -1);
 }
 
+// The reader of the door's output went away with keys still waiting on the input: they are
+// read, and once the input has nothing more the carrier drops although the input stays open.
+TEST_F(StdioPipes, KeysWaitingWhenTheOutputBreaksAreReadBeforeTheCarrierDrops) {
+  StdioLine line(to_door_[0], from_door_[1]);
+  WriteAll(to_door_[1], "bye\r");
+  close(from_door_[0]);
+  from_door_[0] = -1;
+  EXPECT_EQ(SendText(line, "anyone there?"), 13u);
+  EXPECT_EQ(line.OutputDescriptor(), -1);
+  EXPECT_TRUE(line.Status().dcd);
+  EXPECT_EQ(ReceiveText(line), "bye\r");
+  EXPECT_EQ(ReceiveText(line), "");
+  EXPECT_FALSE(line.Status().dcd);
+  EXPECT_EQ(line.InputDescriptor(), -1);
+}
+
 TEST_F(StdioPipes, TheDescriptorsAreGivenBackBlocking) {
   { StdioLine line(to_door_[0], from_door_[1]); }
   EXPECT_EQ(fcntl(to_door_[0], F_GETFL) & O_NONBLOCK, 0);

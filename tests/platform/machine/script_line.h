@@ -26,6 +26,11 @@ class ScriptLine : public machine::Line {
     }
     machine::WakeMachine();
   }
+  // Bytes that arrive while nobody looks: the machine is not told of them.
+  void FeedUnannounced(const std::string& bytes) {
+    std::lock_guard lock(mutex_);
+    incoming_.insert(incoming_.end(), bytes.begin(), bytes.end());
+  }
   void SetStatus(machine::ModemStatus status) {
     {
       std::lock_guard lock(mutex_);

@@ -154,4 +154,45 @@ TEST_F(UartTest, InterruptReachesItsVectorOnlyThroughOut2) {
   EXPECT_EQ(interrupts, 1);
 }
 
+// A handler that takes THRE and writes the next byte leaves the line down and up again inside
+// its service: the PIC holds a new request for it (an edge), which a handler that only takes
+// THRE leaves none of. The UART tells the PIC about its line late, so this must still hold.
+int bytes_to_write = 0;
+std::uint8_t irr_seen = 0;
+void WriteWhileAny(machine::Regs&) {
+  ++interrupts;
+  (void)machine::In(kBase + kIir);
+  if (bytes_to_write > 0) {
+    --bytes_to_write;
+    machine::Out(kBase + kThr, 'x');
+  }
+  machine::Out(machine::kPicMasterCommand, machine::kPicReadIrr);
+  irr_seen = machine::In(machine::kPicMasterCommand);
+  machine::Out(machine::kPicMasterCommand, machine::kPicEoi);
+}
+
+TEST_F(UartTest, ServiceThatWritesAgainRaisesANewRequest) {
+  interrupts = 0;
+  bytes_to_write = 2;
+  machine::SetVector(0x0C, machine::RegisterHandler(WriteWhileAny));
+  machine::Out(machine::kPicMasterData, machine::In(machine::kPicMasterData) & ~0x10);
+  SetReg(kMcr, kMcrOut2);
+  SetReg(kIer, kIerTxEmpty);
+  {
+    machine::InterruptsOff off;  // held: the request waits in IRR
+    machine::Out(machine::kPicMasterCommand, machine::kPicReadIrr);
+    EXPECT_EQ(machine::In(machine::kPicMasterCommand) & 0x10, 0x10);
+    (void)Reg(kIir);  // THRE taken: the request is withdrawn
+    machine::Out(machine::kPicMasterCommand, machine::kPicReadIrr);
+    EXPECT_EQ(machine::In(machine::kPicMasterCommand) & 0x10, 0);
+    SetReg(kThr, 'w');
+    machine::Out(machine::kPicMasterCommand, machine::kPicReadIrr);
+    EXPECT_EQ(machine::In(machine::kPicMasterCommand) & 0x10, 0x10);
+  }
+  machine::Step();
+  EXPECT_EQ(interrupts, 3) << "two written again, the third only took THRE";
+  EXPECT_EQ(irr_seen & 0x10, 0);
+  EXPECT_EQ(line_.Sent(), "wxx");
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 
+#include "platform/machine/machine_thread.h"
 #include "tests/support/serial/serial_fixture.h"
 
 namespace {
@@ -131,6 +136,70 @@ TEST_F(SerialTest, FarBuffers) {
   EXPECT_EQ(count, 3);
   EXPECT_EQ(machine::Peek(0x3000, 0x0102), 'c');
   EXPECT_EQ(RxCount(), 1);
+}
+
+// A sleeping machine thread whose waiter shows when it sleeps and counts the passes it is told
+// moved bytes between a UART and its line.
+class WatchedWaiter : public machine::Waiter {
+ public:
+  void Wait(std::span<const machine::WaitDescriptor>,
+            std::optional<machine::MonoTime> deadline) override {
+    std::unique_lock lock(mutex_);
+    sleeping_ = true;
+    changed_.notify_all();
+    const auto woken = [this] { return wake_; };
+    if (deadline)
+      changed_.wait_until(lock, *deadline, woken);
+    else
+      changed_.wait(lock, woken);
+    wake_ = sleeping_ = false;
+  }
+  void Wake() override {
+    std::lock_guard lock(mutex_);
+    wake_ = true;
+    changed_.notify_all();
+  }
+  void LinesMoved() override {
+    std::lock_guard lock(mutex_);
+    ++lines_moved_;
+    changed_.notify_all();
+  }
+  bool WaitUntilSleeping() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return sleeping_; });
+  }
+  int LinesMovedCount() {
+    std::lock_guard lock(mutex_);
+    return lines_moved_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool wake_ = false, sleeping_ = false;
+  int lines_moved_ = 0;
+};
+
+// A write while the machine thread sleeps moves the bytes on this thread; a byte it picks up
+// from the line on the way still reaches the ring, and the program's wait hears of it.
+TEST_F(SerialTest, ByteTakenInTheWritersOwnPassStillWakesTheWait) {
+  ASSERT_EQ(Open(), 0);
+  WatchedWaiter waiter;
+  machine::SetWaiter(&waiter);
+  machine::StartMachineThread();
+  ASSERT_TRUE(waiter.WaitUntilSleeping());
+  const int moved_before = waiter.LinesMovedCount();
+  line_.FeedUnannounced("k");
+  ASSERT_EQ(Write("x"), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((RxCount() == 0 || waiter.LinesMovedCount() == moved_before) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  machine::StopMachineThread();
+  machine::SetWaiter(nullptr);
+  EXPECT_EQ(line_.Sent(), "x");
+  EXPECT_EQ(Read(), "k");
+  EXPECT_GT(waiter.LinesMovedCount(), moved_before);
 }
 
 // Both sides at once: the machine thread serves the UART while this thread reads and writes.
