@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/host/console.h"
 #include "platform/host/line_paced.h"
 #include "platform/host/line_setting.h"
 #include "platform/host/line_socket.h"
@@ -130,6 +131,7 @@ bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& prob
     problem = "descriptor " + n + " is not a socket";
     return false;
   }
+  GiveUpConsoleOn(descriptor);
   std::string text = "fd:" + n + (serial ? "" : ",telnet");
   if (!attached.door32.empty()) text += "," + attached.door32;
   LineSetting setting;

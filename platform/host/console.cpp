@@ -217,4 +217,13 @@ void CloseConsole() {
   c.held_messages.clear();
 }
 
+void GiveUpConsoleOn(int descriptor) {
+  ConsoleState& c = Console();
+  if (!c.terminal) return;
+  if (!SameDevice(c.input_descriptor, descriptor) && !SameDevice(c.output_descriptor, descriptor))
+    return;
+  CloseConsole();
+  ReleaseFiles();
+}
+
 }  // namespace host

@@ -26,6 +26,11 @@ void PlainMessage(std::string_view text, int colour);
 // Restores the terminal; harmless when already restored. The program's end hooks run it.
 void CloseConsole();
 
+// A caller's line attached after the console opened (a descriptor a drop file names) may be the
+// console's own terminal: the console then gives it up and stays headless, so the caller's keys
+// never become the sysop's.
+void GiveUpConsoleOn(int descriptor);
+
 // DOS's idle wait: shows output still waiting, sleeps until a console key, a signal, a watched
 // descriptor or the next whole second of the clock, then reads the keys that came.
 void ConsoleIdleWait();

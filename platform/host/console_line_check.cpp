@@ -66,6 +66,8 @@ bool Same(const std::optional<Identity>& a, const std::optional<Identity>& b) {
 
 }  // namespace
 
+bool SameDevice(int a, int b) { return Same(OfDescriptor(a), OfDescriptor(b)); }
+
 bool TerminalCarriesCaller(int descriptor, const HostSettings& settings) {
   const std::optional<Identity> terminal = OfDescriptor(descriptor);
   for (const std::string& value : settings.com_lines) {

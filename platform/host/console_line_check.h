@@ -10,4 +10,7 @@ namespace host {
 // terminal that carries a caller must never be the sysop's keyboard.
 bool TerminalCarriesCaller(int descriptor, const HostSettings& settings);
 
+// Whether two open descriptors lead to one device, however each was opened.
+bool SameDevice(int a, int b);
+
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/host/attach_lines.h"
 #include "platform/host/console.h"
 #include "platform/machine/machine.h"
 
@@ -102,6 +103,28 @@ TEST(ConsoleLineCheck, TheCallersTerminalNeverBecomesTheConsole) {
       }
     }
     return wrong_consoles;
+  });
+  EXPECT_EQ(wrong, "");
+}
+
+// A drop file can hand over the very terminal the console opened on (the board started the door
+// on the caller's terminal and names it again as the caller's line): the console gives it up.
+TEST(ConsoleLineCheck, AHandedOverTerminalIsGivenUpByTheConsole) {
+  const std::string wrong = OnCallersTerminal([](const std::string&) {
+    machine::PowerOn();
+    host::HostSettings settings;
+    setenv("TERM", "xterm", 1);
+    host::AttachLines(settings);
+    host::OpenConsole(settings);
+    std::string said;
+    if (host::ConsoleHeadless()) said += "no console to begin with ";
+    std::string problem;
+    if (!host::AttachInheritedLine(1, STDIN_FILENO, true, problem))
+      said += "not attached " + problem;
+    if (!host::ConsoleHeadless()) said += "console still reads the caller's terminal ";
+    host::CloseConsole();
+    host::CloseLines();
+    return said;
   });
   EXPECT_EQ(wrong, "");
 }
