@@ -214,13 +214,15 @@ TEST_F(AttachLinesTest, InheritedDescriptorTakesTheDoor32Options) {
   EXPECT_FALSE(UartAt(0x3F8));
   CloseLines();
 
-  settings.door32 = "paced";
+  settings.door32 = "paced,utf8";
   AttachLines(settings);
   machine::StartMachineThread();
   ASSERT_TRUE(AttachInheritedLine(1, pair[0], false, problem)) << problem;
   EXPECT_TRUE(machine::MachineThreadRunning());
   EXPECT_EQ(LineProblem(1), "");
   EXPECT_EQ(ReadAvailable(pair[1]).substr(0, 3), "\xFF\xFB\x01");  // telnet, by itself
+  machine::Out(kCom1 + uart::kThr, 0xC4);
+  EXPECT_EQ(ReadAvailable(pair[1]), "\xE2\x94\x80");  // UTF-8 inside it
   // A second line for the same port is refused.
   EXPECT_FALSE(AttachInheritedLine(1, pair[0], false, problem));
   EXPECT_EQ(problem, "the ports of COM1 are already in use");
