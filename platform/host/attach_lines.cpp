@@ -148,6 +148,7 @@ bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& prob
   const bool fitted = machine::AttachComLine(com, line.get());
   if (fitted) {
     attached.lines[com - 1] = std::move(line);
+    attached.serial_devices[com - 1] = serial;
     attached.problems[com - 1].clear();
     machine::Step();
   } else {

@@ -96,9 +96,16 @@ TEST_F(AttachLinesTest, OnlyATtyIsASerialDevice) {
   EXPECT_TRUE(ComLineIsSerialDevice(2));
   EXPECT_FALSE(ComLineIsSerialDevice(3));
   EXPECT_FALSE(ComLineIsSerialDevice(4));  // no line at all
+  // A terminal the board hands over is a serial device too.
+  int inherited_master = -1, inherited = -1;
+  ASSERT_EQ(openpty(&inherited_master, &inherited, nullptr, nullptr, nullptr), 0);
+  std::string problem;
+  ASSERT_TRUE(AttachInheritedLine(4, inherited, true, problem)) << problem;
+  EXPECT_TRUE(ComLineIsSerialDevice(4));
   CloseLines();
   EXPECT_FALSE(ComLineIsSerialDevice(2));
-  for (const int fd : {pair[0], pair[1], master, slave}) close(fd);
+  EXPECT_FALSE(ComLineIsSerialDevice(4));
+  for (const int fd : {pair[0], pair[1], master, slave, inherited_master, inherited}) close(fd);
 }
 
 TEST_F(AttachLinesTest, BadValuesAndASecondStdioAreRefused) {
