@@ -1,12 +1,13 @@
 #include "platform/host/console_line_check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
+#include <charconv>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/host/line_setting.h"
@@ -25,17 +26,33 @@ struct Identity {
 
 // The device number of the process's controlling terminal (0: none), from the seventh field
 // of /proc/self/stat. The command name in the second field may hold anything but its closing
-// parenthesis is the last one.
+// parenthesis is the last one. Read with plain calls: the stream classes would bring the
+// whole locale machinery into the door's image for this one file.
 dev_t ControllingTerminal() {
-  std::ifstream in("/proc/self/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 1));
-  std::string state;
-  long parent = 0, group = 0, session = 0;
+  const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::string stat;
+  char chunk[512];
+  for (int reads = 0; reads < 64; ++reads) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    stat.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  const auto paren = stat.rfind(')');
+  if (paren == std::string::npos) return 0;
+  // After the name: state, parent, group, session, then the terminal.
+  const char* at = stat.data() + paren + 1;
+  const char* const end = stat.data() + stat.size();
+  auto skip_field = [&] {
+    while (at < end && *at == ' ') ++at;
+    while (at < end && *at != ' ') ++at;
+  };
+  for (int field = 0; field < 4; ++field) skip_field();
+  while (at < end && *at == ' ') ++at;
   unsigned long terminal = 0;
-  fields >> state >> parent >> group >> session >> terminal;
+  if (std::from_chars(at, end, terminal).ec != std::errc{}) return 0;
   return static_cast<dev_t>(terminal);
 }
 
