@@ -4,9 +4,9 @@
 
 #include "kit/startup/caller_record.h"
 #include "kit/startup/text_helpers.h"
+#include "platform/dos/console_io.h"
 #include "platform/dos/files.h"
 #include "platform/dos/program.h"
-#include "platform/host/console.h"
 
 namespace kit {
 
@@ -15,7 +15,7 @@ namespace {
 constexpr int kLightRed = 12;
 
 [[noreturn]] void ConfigurationError(const std::string& text) {
-  host::PlainMessage(text, kLightRed);
+  dos::ConsoleMessage(text, kLightRed);
   dos::EndProgram(0);
 }
 

@@ -15,8 +15,8 @@
 #include "kit/supervision/input_settings.h"
 #include "kit/terminal/output_state.h"
 #include "platform/dos/clock.h"
+#include "platform/dos/console_io.h"
 #include "platform/dos/program.h"
-#include "platform/host/console.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/memory.h"
 #include "support/dos/dos_helpers.h"
@@ -31,9 +31,9 @@ constexpr int kLightRed = 12;
 constexpr int kYellow = 14;
 
 [[noreturn]] void UsageError(const char* text) {
-  host::PlainMessage(text, kLightRed);
-  host::PlainMessage("Example: DOOR DOORCONF.CFG        (for local or remote use)", kYellow);
-  host::PlainMessage("         DOOR DOORCONF.CFG LOCAL  (for local mode use)", kYellow);
+  dos::ConsoleMessage(text, kLightRed);
+  dos::ConsoleMessage("Example: DOOR DOORCONF.CFG        (for local or remote use)", kYellow);
+  dos::ConsoleMessage("         DOOR DOORCONF.CFG LOCAL  (for local mode use)", kYellow);
   dos::EndProgram(0);
 }
 
@@ -51,9 +51,9 @@ void CallReader(const CommandKeywords& keywords) {
   if (type.starts_with("LOCAL")) {
     // The caller of a local run is the person at the console; without one the questions could
     // never be answered, nor a sysop's visit be led.
-    if (host::ConsoleHeadless()) {
-      host::PlainMessage("Local mode needs the sysop's console, but this door has no terminal!",
-                         kLightRed);
+    if (dos::ConsoleHeadless()) {
+      dos::ConsoleMessage("Local mode needs the sysop's console, but this door has no terminal!",
+                          kLightRed);
       dos::EndProgram(0);
     }
     LocalLogOn();
@@ -106,7 +106,7 @@ void DoorStartUp() {
   int exists = 0;
   FileExists(name, exists);
   if (exists != -1) {
-    host::PlainMessage("Configuration file ( " + name + " ) not found!", kLightRed);
+    dos::ConsoleMessage("Configuration file ( " + name + " ) not found!", kLightRed);
     dos::EndProgram(0);
   }
   ReadDoorConfiguration(name);

@@ -13,9 +13,9 @@
 #include "kit/supervision/time_accounting.h"
 #include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
+#include "platform/dos/com_lines.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
-#include "platform/host/attach_lines.h"
 #include "support/dos/dos_helpers.h"
 #include "support/serial/serial_driver.h"
 
@@ -180,7 +180,7 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
   if (status == 0) return;
   // No UART at the port's address: on this PC that means no line stands behind it.
   PortFailure("Error " + std::to_string(status) + " opening comm port",
-              status == kNoUart ? host::LineProblem(port) : "");
+              status == kNoUart ? dos::ComLineProblem(port) : "");
 }
 
 void SetSerialDeviceTest(SerialDeviceTest test) { serial_device_test = test; }

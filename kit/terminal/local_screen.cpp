@@ -5,7 +5,7 @@
 #include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
-#include "platform/host/console.h"
+#include "platform/dos/console_io.h"
 #include "support/dos/dos_helpers.h"
 #include "support/video/window_driver.h"
 
@@ -74,7 +74,7 @@ void LocalNotice(std::string_view text, int colour) {
   LastWords.Keeping = false;
   LocalWrite(text, 1);
   LastWords.Keeping = keeping;
-  host::PlainMessage(text, colour);
+  dos::ConsoleMessage(text, colour);
 }
 
 }  // namespace kit

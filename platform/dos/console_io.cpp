@@ -95,6 +95,10 @@ void KeepOnConsole(std::string_view text, int colour) {
   if (!host::ConsoleHeadless()) host::PlainMessage(text, colour);
 }
 
+void ConsoleMessage(std::string_view text, int colour) { host::PlainMessage(text, colour); }
+
+bool ConsoleHeadless() { return host::ConsoleHeadless(); }
+
 std::string ConsoleReadLine() {
   std::string line;
   for (;;) {

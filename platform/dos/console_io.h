@@ -13,6 +13,11 @@ void ConsoleWrite(std::string_view text);  // CR, LF and BS act; other bytes are
 // A line that stays readable on the sysop's terminal after the program ends, shown once the
 // console has given the screen back; nothing when the console is headless.
 void KeepOnConsole(std::string_view text, int colour);
+// The same line for a message the sysop must read whatever the console is: on standard error
+// when it is headless.
+void ConsoleMessage(std::string_view text, int colour);
+// No terminal stands behind the local screen and keyboard: nothing typed there can come.
+bool ConsoleHeadless();
 // Reads a line typed at the local keyboard with echo and backspace, ended by Enter.
 std::string ConsoleReadLine();
 
