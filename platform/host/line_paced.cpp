@@ -5,7 +5,7 @@
 namespace host {
 
 PacedLine::PacedLine(std::unique_ptr<machine::Line> line, Clock clock)
-    : line_(std::move(line)),
+    : LineOver(std::move(line)),
       clock_(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); }) {}
 
 void PacedLine::SetFraming(machine::Framing framing) {
