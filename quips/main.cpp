@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "kit/startup/host_services.h"
-#include "kit/supervision/connection.h"
 #include "kit/supervision/hang_up.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
@@ -61,7 +60,6 @@ int main(int argc, char** argv) {
   dos::SetIdleWait(host::ConsoleIdleWait);
   InstallExitWatchdog();
   kit::InstallHangUpExit();
-  kit::SetSerialDeviceTest(host::ComLineIsSerialDevice);
   if (!arguments.error.empty()) {
     host::PlainMessage(arguments.error, 12);
     host::CloseConsole();
@@ -75,6 +73,7 @@ int main(int argc, char** argv) {
   kit::Host.DropFilePath = settings.drop_file;
   kit::Host.LineSet = host::ComLineSet;
   kit::Host.AttachInheritedLine = host::AttachInheritedLine;
+  kit::Host.LineIsSerialDevice = host::ComLineIsSerialDevice;
 
   // A line that cannot be set up is reported when the door opens its port ("Error -9").
   host::AttachLines(settings);

@@ -17,6 +17,9 @@ struct HostServices {
   // serial, else a socket speaking telnet. False with problem empty when the descriptor is not
   // open; false with problem saying why when it cannot be the line.
   bool (*AttachInheritedLine)(int com, int descriptor, bool serial, std::string& problem) = nullptr;
+  // Whether the line behind COM port com is a serial device, whose rate is the modem's and so
+  // must be one the driver knows. Unset: every line counts as a serial device.
+  bool (*LineIsSerialDevice)(int com) = nullptr;
 };
 
 extern HostServices Host;

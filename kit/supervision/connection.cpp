@@ -6,6 +6,7 @@
 
 #include "kit/startup/caller_record.h"
 #include "kit/startup/door_settings.h"
+#include "kit/startup/host_services.h"
 #include "kit/startup/pcboard_sys.h"
 #include "kit/startup/text_drop_files.h"
 #include "kit/startup/text_helpers.h"
@@ -31,8 +32,6 @@ constexpr int kBadRate = -2;                 // ComOpen's answer to a rate it do
 // knows: a socket or stdio carries any rate, and pacing, if asked for, needs one.
 constexpr std::int32_t kStandInRate = 38400;
 constexpr int kYellow = 14;
-
-SerialDeviceTest serial_device_test = nullptr;
 
 // A transmit ring that has not moved for this long belongs to a line that has gone: output
 // held by CTS for good (a caller who stopped reading, a modem that hung up without DCD).
@@ -168,7 +167,7 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
   const int parity = Caller.DataBits == 7 ? 2 : 0;
   const int data_bits = Caller.DataBits == 7 ? 7 : 8;
   serial::ComOpen(port, RateCode(Caller.PortSpeed), parity, 1, data_bits, status);
-  if (status == kBadRate && serial_device_test && !serial_device_test(port)) {
+  if (status == kBadRate && Host.LineIsSerialDevice && !Host.LineIsSerialDevice(port)) {
     LocalNotice("Unknown rate " + std::to_string(Caller.PortSpeed) +
                     " on a line that is no serial port: opened at 38400.",
                 kYellow);
@@ -182,8 +181,6 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
   PortFailure("Error " + std::to_string(status) + " opening comm port",
               status == kNoUart ? dos::ComLineProblem(port) : "");
 }
-
-void SetSerialDeviceTest(SerialDeviceTest test) { serial_device_test = test; }
 
 int CarrierPresent() {
   if (LocalMode()) return 1;

@@ -9,11 +9,6 @@ namespace kit {
 // The layer between the door and the serial driver, and the door's one way out.
 void OpenCommPort(const std::string& irq_override, const std::string& address_override);
 
-// Whether the line behind COM port `com` (1-4) is a serial device, whose rate is the modem's
-// and so must be one the driver knows. The host answers it; until a test is set every line
-// counts as a serial device.
-using SerialDeviceTest = bool (*)(int com);
-void SetSerialDeviceTest(SerialDeviceTest test);
 int CarrierPresent();
 // The carrier is gone and no key the caller sent before it went is left to take: what every
 // carrier test of the door acts on.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/startup/door_settings.h"
+#include "kit/startup/host_services.h"
 #include "kit/supervision/connection.h"
 #include "kit/supervision/exit_state.h"
 #include "kit/supervision/hang_up.h"
@@ -117,9 +118,9 @@ TEST_F(RemoteConnectionTest, PortWithoutALineNamesTheSettingToGive) {
 }
 
 TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowIsErrorMinusTwoOnASerialDevice) {
-  kit::SetSerialDeviceTest([](int com) { return com == 1; });
   for (const int speed : {28800, 11520}) {
     SetUp();
+    kit::Host.LineIsSerialDevice = [](int com) { return com == 1; };
     ASSERT_TRUE(machine::AttachComLine(1, &line_));
     Caller.PortSpeed = speed;
     EXPECT_EQ(ExitCodeOf([] { kit::OpenCommPort("", ""); }), 0);
@@ -129,14 +130,13 @@ TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowIsErrorMinusTwoOnASerialDev
     EXPECT_EQ(Shown(row + 1), "") << "no second line: the port is there, the rate is not";
     machine::DetachLines();
   }
-  kit::SetSerialDeviceTest(nullptr);
 }
 
 TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowRunsAt38400OnASocketOrStdio) {
-  kit::SetSerialDeviceTest([](int) { return false; });
   const struct { int speed, locked; } cases[] = {{28800, 0}, {0, 0}, {2400, 12345}};
   for (const auto& c : cases) {
     SetUp();
+    kit::Host.LineIsSerialDevice = [](int) { return false; };
     ASSERT_TRUE(machine::AttachComLine(1, &line_));
     Caller.PortSpeed = c.speed;
     kit::Settings.LockedRate = c.locked;
@@ -154,7 +154,6 @@ TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowRunsAt38400OnASocketOrStdio
     EXPECT_EQ(Received(), "on");
     machine::DetachLines();
   }
-  kit::SetSerialDeviceTest(nullptr);
 }
 
 TEST_F(RemoteConnectionTest, KeysAndTextBothWays) {
