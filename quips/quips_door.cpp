@@ -13,6 +13,7 @@
 #include "kit/supervision/task_status.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
+#include "platform/machine/text_colours.h"
 #include "quips/colour_settings.h"
 #include "quips/quip_files.h"
 #include "quips/title_frame.h"
@@ -52,10 +53,10 @@ std::string PrintableKeys() {
   kit::Status.ProgramName = "Quorvane BBS Quips";
   kit::Status.ProgramVersion = "1.00";
   kit::ClearScreen();
-  kit::Exit.ExitColour1 = 5;
-  kit::Exit.ExitColour2 = 3;
+  kit::Exit.ExitColour1 = machine::kMagenta;
+  kit::Exit.ExitColour2 = machine::kCyan;
   kit::Exit.ExitLine2.clear();
-  kit::Input.InputColour = 15;
+  kit::Input.InputColour = machine::kWhite;
 
   LoadColourSettings();
   EnsureQuipFiles();
@@ -83,7 +84,7 @@ std::string PrintableKeys() {
     kit::Input.AllowedKeys = PrintableKeys();
     int max_length = kQuipLength;
     kit::SetTaskActivity("typing a quip");
-    kit::InputLine(Colours.AccentColour + ">" + Colours.TextColour, 0, max_length, 15);
+    kit::InputLine(Colours.AccentColour + ">" + Colours.TextColour, 0, max_length, machine::kWhite);
     const std::string quip = WithoutTrailingBlanks(kit::Input.Answer);
     // The caller is only told the quip was added when both files took it.
     if (!quip.empty() && StoreNewQuip(quip, kit::Caller.UserName)) {

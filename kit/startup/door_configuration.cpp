@@ -7,15 +7,14 @@
 #include "platform/dos/console_io.h"
 #include "platform/dos/files.h"
 #include "platform/dos/program.h"
+#include "platform/machine/text_colours.h"
 
 namespace kit {
 
 namespace {
 
-constexpr int kLightRed = 12;
-
 [[noreturn]] void ConfigurationError(const std::string& text) {
-  dos::ConsoleMessage(text, kLightRed);
+  dos::ConsoleMessage(text, machine::kLightRed);
   dos::EndProgram(0);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/dos/program.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
 #include "support/serial/serial_driver.h"
 #include "support/video/window_driver.h"
@@ -27,13 +28,11 @@ namespace kit {
 
 namespace {
 
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-
 [[noreturn]] void UsageError(const char* text) {
-  dos::ConsoleMessage(text, kLightRed);
-  dos::ConsoleMessage("Example: DOOR DOORCONF.CFG        (for local or remote use)", kYellow);
-  dos::ConsoleMessage("         DOOR DOORCONF.CFG LOCAL  (for local mode use)", kYellow);
+  dos::ConsoleMessage(text, machine::kLightRed);
+  dos::ConsoleMessage("Example: DOOR DOORCONF.CFG        (for local or remote use)",
+                      machine::kYellow);
+  dos::ConsoleMessage("         DOOR DOORCONF.CFG LOCAL  (for local mode use)", machine::kYellow);
   dos::EndProgram(0);
 }
 
@@ -53,7 +52,7 @@ void CallReader(const CommandKeywords& keywords) {
     // never be answered, nor a sysop's visit be led.
     if (dos::ConsoleHeadless()) {
       dos::ConsoleMessage("Local mode needs the sysop's console, but this door has no terminal!",
-                          kLightRed);
+                          machine::kLightRed);
       dos::EndProgram(0);
     }
     LocalLogOn();
@@ -86,7 +85,7 @@ void DefineWindows() {
 }
 
 void SetInputDefaults() {
-  Input.InputColour = 11;
+  Input.InputColour = machine::kLightCyan;
   Input.EchoMask.clear();
   Input.KeyboardTimeout = 300;
   Input.AllowedKeys.clear();
@@ -106,7 +105,7 @@ void DoorStartUp() {
   int exists = 0;
   FileExists(name, exists);
   if (exists != -1) {
-    dos::ConsoleMessage("Configuration file ( " + name + " ) not found!", kLightRed);
+    dos::ConsoleMessage("Configuration file ( " + name + " ) not found!", machine::kLightRed);
     dos::EndProgram(0);
   }
   ReadDoorConfiguration(name);

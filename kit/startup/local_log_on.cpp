@@ -6,13 +6,14 @@
 #include "kit/startup/reader_steps.h"
 #include "kit/startup/text_helpers.h"
 #include "platform/dos/console_io.h"
+#include "platform/machine/text_colours.h"
 
 namespace kit {
 
 namespace {
 
 std::string Ask(const char* question, int colour) {
-  dos::ConsoleColour(colour, 0);
+  dos::ConsoleColour(colour, machine::kBlack);
   dos::ConsoleWrite(question);
   dos::ConsoleWrite("? ");
   return dos::ConsoleReadLine();
@@ -31,9 +32,11 @@ void LocalLogOn() {
   Caller.UserRecordNumber = 0;
 
   dos::ConsoleClear();
-  Caller.UserName = sysop ? Caller.SysopName : Ask("Please enter your full complete name", 14);
+  Caller.UserName =
+      sysop ? Caller.SysopName : Ask("Please enter your full complete name", machine::kYellow);
   Caller.UserName = UpperCase(Caller.UserName);
-  const std::string answer = sysop ? "Y" : Ask("Do you want ANSI graphics (Y/N)", 10);
+  const std::string answer =
+      sysop ? "Y" : Ask("Do you want ANSI graphics (Y/N)", machine::kLightGreen);
   Caller.GraphicsMode = UpperCase(answer.substr(0, 1)) == "Y" ? 1 : 0;
   Caller.TimeAllowed = 500;
   Caller.ComPort = 0;

@@ -11,13 +11,14 @@
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/prompts.h"
 #include "platform/dos/clock.h"
+#include "platform/machine/text_colours.h"
 
 namespace kit {
 
 namespace {
 
-constexpr int kBannerColour = 15;
-constexpr int kSysopColour = 10;
+constexpr int kBannerColour = machine::kWhite;
+constexpr int kSysopColour = machine::kLightGreen;
 
 std::string ClockMinutes() { return dos::TimeText().substr(0, 5); }
 
@@ -73,7 +74,7 @@ void ChatWordWrap() {
   Input.Answer.erase(0, blank + 1);
   // The word again as it was typed, in the colours now set: through the coded-text engine an
   // "@" in it would be taken for a code or a macro.
-  PrintInColour("", 0, 0, -5);
+  PrintInColour("", 0, 0, kKeepColour);
   EchoKey(Input.Answer);
 }
 

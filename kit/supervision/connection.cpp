@@ -17,6 +17,7 @@
 #include "platform/dos/com_lines.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
+#include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
 #include "support/serial/serial_driver.h"
 
@@ -31,7 +32,6 @@ constexpr int kBadRate = -2;                 // ComOpen's answer to a rate it do
 // What a line that is not a serial device runs at when the drop file's rate is none the driver
 // knows: a socket or stdio carries any rate, and pacing, if asked for, needs one.
 constexpr std::int32_t kStandInRate = 38400;
-constexpr int kYellow = 14;
 
 // A transmit ring that has not moved for this long belongs to a line that has gone: output
 // held by CTS for good (a caller who stopped reading, a modem that hung up without DCD).
@@ -99,18 +99,21 @@ void TestCarrier() {
 }
 
 void StandardFarewell() {
-  PrintInColour("Closing Door ", 0, 0, 10);
+  PrintInColour("Closing Door ", 0, 0, machine::kLightGreen);
   for (int i = 0; i < 3; ++i) {
     PauseSeconds(1);
-    PrintInColour(". ", 0, 0, 13);
+    PrintInColour(". ", 0, 0, machine::kLightMagenta);
   }
-  PrintInColour("@X0CClick!", 0, 1, 12);
-  PrintInColour("@X0EReturning you to @BOARDNAME@ @X0D. . . @X0FPlease wait @X0D. . .", 0, 1, 14);
+  PrintInColour("@X0CClick!", 0, 1, machine::kLightRed);
+  PrintInColour("@X0EReturning you to @BOARDNAME@ @X0D. . . @X0FPlease wait @X0D. . .", 0, 1,
+                machine::kYellow);
 }
 
 void CustomFarewell() {
-  if (Exit.ExitColour1 == 0 || Exit.ExitColour1 > 15) Exit.ExitColour1 = 10;
-  if (Exit.ExitColour2 == 0 || Exit.ExitColour2 > 15) Exit.ExitColour2 = 13;
+  if (Exit.ExitColour1 == 0 || Exit.ExitColour1 > machine::kWhite)
+    Exit.ExitColour1 = machine::kLightGreen;
+  if (Exit.ExitColour2 == 0 || Exit.ExitColour2 > machine::kWhite)
+    Exit.ExitColour2 = machine::kLightMagenta;
   PrintInColour(Exit.ExitLine1, 0, 1, Exit.ExitColour1);
   PrintInColour(Exit.ExitLine2, 0, 1, Exit.ExitColour2);
 }
@@ -170,7 +173,7 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
   if (status == kBadRate && Host.LineIsSerialDevice && !Host.LineIsSerialDevice(port)) {
     LocalNotice("Unknown rate " + std::to_string(Caller.PortSpeed) +
                     " on a line that is no serial port: opened at 38400.",
-                kYellow);
+                machine::kYellow);
     Caller.PortSpeed = kStandInRate;
     serial::ComOpen(port, RateCode(Caller.PortSpeed), parity, 1, data_bits, status);
   }
@@ -282,7 +285,7 @@ void PauseSeconds(int seconds) {
 
 [[noreturn]] void CarrierLostExit() {
   StartLastWords();
-  LocalSetColour(12, 0);
+  LocalSetColour(machine::kLightRed, machine::kBlack);
   LocalWrite("", 1);
   LocalWrite("Carrier Dropped...", 1);
   Exit.CarrierLost = 1;

@@ -17,6 +17,7 @@
 #include "platform/dos/services.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/text_colours.h"
 #include "support/serial/serial_driver.h"
 
 namespace kit {
@@ -27,8 +28,8 @@ constexpr char kScreenFile[] = "TQ40.BSV";
 constexpr std::uint8_t kScreenFileMark = 0xFD;
 constexpr std::uint16_t kScreenBytes = 4000;
 constexpr std::size_t kHeaderBytes = 7;
-constexpr int kShellColour = 11;
-constexpr int kTroubleColour = 12;
+constexpr int kShellColour = machine::kLightCyan;
+constexpr int kTroubleColour = machine::kLightRed;
 
 void PutWord(std::string& bytes, std::uint16_t value) {
   bytes += static_cast<char>(value & 0xFF);

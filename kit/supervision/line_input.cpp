@@ -18,6 +18,7 @@
 #include "platform/dos/clock.h"
 #include "platform/dos/keyboard.h"
 #include "platform/dos/services.h"
+#include "platform/machine/text_colours.h"
 #include "support/video/window_driver.h"
 
 namespace kit {
@@ -73,7 +74,7 @@ void CheckTimeAndInactivity(long deadline) {
   if (Caller.MinutesLeft < 7) TimeWarnings(Caller.MinutesLeft);
   if (SecondsSinceStartDay() >= deadline) {
     StartLastWords();
-    PrintInColour("Sorry, but your keyboard time has expired!", 1, 1, 12);
+    PrintInColour("Sorry, but your keyboard time has expired!", 1, 1, machine::kLightRed);
     Exit.CarrierLost = 1;
     CloseDoor();
   }
@@ -208,7 +209,8 @@ void SysopKey(const std::string& key, long& deadline) {
     case kF8:
       StartLastWords();
       WriteLineEnds(3);
-      PrintInColour("Sysop requested you return to " + Caller.BoardName + "...", 1, 1, 12);
+      PrintInColour("Sysop requested you return to " + Caller.BoardName + "...", 1, 1,
+                    machine::kLightRed);
       Exit.CarrierLost = 1;
       CloseDoor();
     case kAltX:

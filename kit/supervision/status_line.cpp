@@ -18,6 +18,7 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/text_colours.h"
 #include "support/video/window_driver.h"
 
 namespace kit {
@@ -66,14 +67,14 @@ void DrawCallerRow() {
 
   LocalSetCursor(24, 1);
   if (Settings.NetworkMode == 1) {
-    LocalSetColour(14, 4);
+    LocalSetColour(machine::kYellow, machine::kRed);
     LocalWrite(node, 0);
   } else {
-    LocalSetColour(0, 7);
+    LocalSetColour(machine::kBlack, machine::kLightGrey);
     LocalWrite("  ", 0);
   }
   LocalSetCursor(24, 3);
-  LocalSetColour(0, 7);
+  LocalSetColour(machine::kBlack, machine::kLightGrey);
   LocalWrite(" (" + speed + ") " + Caller.UserName, 0);
   LocalPadToColumn(40);
   LocalWrite("(" + Flag(Caller.PrinterOn, "P") + Flag(Caller.PageBellOn, "B") +
@@ -88,18 +89,18 @@ void DrawCallerRow() {
 
 void DrawProgramRow(const std::string& clock) {
   LocalSetCursor(25, 1);
-  LocalSetColour(1, 7);
+  LocalSetColour(machine::kBlue, machine::kLightGrey);
   LocalWrite(" Thornquiver 4.0C", 0);
-  LocalSetColour(0, 7);
+  LocalSetColour(machine::kBlack, machine::kLightGrey);
   const std::string program = Status.ProgramName + " " + Status.ProgramVersion;
   // A name too long to centre simply starts right after the kit's name.
   const int centring = program.size() < 48 ? static_cast<int>(48 - program.size()) / 2 : 0;
   LocalWrite(std::string(centring, ' ') + program, 0);
   LocalPadToColumn(68);
   LocalWrite(Caller.DoorStartTime, 0);
-  LocalSetColour(23, 0);
+  LocalSetColour(machine::kBlink + machine::kLightGrey, machine::kBlack);
   LocalWrite(Flag(Caller.ExitToDos, "X") + Flag(Caller.SysopNext, "N"), 0);
-  LocalSetColour(0, 7);
+  LocalSetColour(machine::kBlack, machine::kLightGrey);
   if (Caller.ExitToDos == 0 && Caller.SysopNext == 0) LocalWrite(" ", 0);
   LocalWrite(clock, 0);
   LocalPadToColumn(80);

@@ -9,6 +9,7 @@
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
 #include "platform/dos/clock.h"
+#include "platform/machine/text_colours.h"
 
 namespace kit {
 
@@ -18,7 +19,7 @@ void Warn(const char* message, int stage) {
   // The guard keeps the warning's own print from running the time check again.
   Time.TimeCheckGuard = "N";
   WriteLineEnds(1);
-  PrintInColour(message, 1, 1, 12);
+  PrintInColour(message, 1, 1, machine::kLightRed);
   Time.WarningStage = stage;
 }
 
@@ -33,7 +34,7 @@ void TimeWarnings(int minutes) {
     WriteLineEnds(2);
     Time.TimeCheckGuard = "N";
     Time.WarningStage = 99;
-    PrintInColour("Sorry, but your time is up!", 1, 1, 12);
+    PrintInColour("Sorry, but your time is up!", 1, 1, machine::kLightRed);
     Exit.CarrierLost = 1;
     CloseDoor();
   }

@@ -26,7 +26,7 @@ std::string AnsiColourSequence(int foreground, int background) {
 }
 
 void SelectColour(std::string& sequence, int foreground, int background) {
-  if (foreground == -5) return;
+  if (foreground == kKeepColour) return;
   sequence = AnsiColourSequence(foreground, background);
   LocalSetColour(foreground, background);
   if (Caller.GraphicsMode == 0) sequence.clear();

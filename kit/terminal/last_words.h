@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/text_colours.h"
+
 namespace kit {
 
 // The door's last lines (why it ended, the farewell) as the local screen shows them, kept for
@@ -10,8 +12,8 @@ namespace kit {
 struct LastWordsState {
   bool Keeping = false;
   std::string Line;  // the line being written, as shown
-  int LineColour = 7;
-  int Colour = 7;  // the local foreground now
+  int LineColour = machine::kLightGrey;
+  int Colour = machine::kLightGrey;  // the local foreground now
 };
 
 extern LastWordsState LastWords;

@@ -6,6 +6,7 @@
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
 #include "platform/dos/console_io.h"
+#include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
 #include "support/video/window_driver.h"
 
@@ -68,7 +69,7 @@ void EraseToLineStart() { EraseCharacters(CursorColumn() - 1); }
 void EraseBackToColumn(int column) { EraseCharacters(CursorColumn() - column); }
 
 void LocalNotice(std::string_view text, int colour) {
-  LocalSetColour(colour, 0);
+  LocalSetColour(colour, machine::kBlack);
   // Told on the console at once, so not kept a second time among the last words.
   const bool keeping = LastWords.Keeping;
   LastWords.Keeping = false;

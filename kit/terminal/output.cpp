@@ -11,6 +11,7 @@
 #include "kit/terminal/macros.h"
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/prompts.h"
+#include "platform/machine/text_colours.h"
 #include "support/serial/serial_driver.h"
 
 namespace kit {
@@ -57,7 +58,7 @@ void AttributeCode(char code) {
     if (code == 'i') SendToCaller("\x1b[7m");
     if (code == 'n') SendToCaller("\x1b[0m");
   }
-  if (code == 'b') LocalSetColour(fg + 16, bg);
+  if (code == 'b') LocalSetColour(fg + machine::kBlink, bg);
   if (code == 'i') LocalSetColour(bg, fg);
   if (code == 'n') LocalSetColour(fg, bg);
 }

@@ -11,6 +11,7 @@
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/text_utility_state.h"
+#include "platform/machine/text_colours.h"
 #include "support/video/window_driver.h"
 
 namespace kit {
@@ -38,9 +39,9 @@ namespace {
 // Shows the prompt, takes one key into Answer and leaves the line empty again; no line end.
 void OneKeyPrompt(std::string_view prompt) {
   Input.SkipNextNewline = 1;
-  PrintInColour(prompt, 0, 0, 14);
+  PrintInColour(prompt, 0, 0, machine::kYellow);
   int single_key = -1;
-  InputLine("", 0, single_key, 14);
+  InputLine("", 0, single_key, machine::kYellow);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/text_colours.h"
 
 namespace dos {
 
@@ -48,8 +49,8 @@ void ConsoleClear() {
 
 void ConsoleColour(int foreground, int background) {
   // Foreground 16-31 is the same colour blinking: the blink bit is the background's high bit.
-  if (foreground > 15) {
-    foreground -= 16;
+  if (foreground >= machine::kBlink) {
+    foreground -= machine::kBlink;
     background += 8;
   }
   attribute = static_cast<std::uint8_t>((foreground + background * 16) & 0xFF);

@@ -18,6 +18,7 @@
 #include "platform/host/signals.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/speaker.h"
+#include "platform/machine/text_colours.h"
 
 namespace host {
 
@@ -77,12 +78,13 @@ bool OpenDevice(const std::string& path) {
   ConsoleState& c = Console();
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    PlainMessage("The console ( " + path + " ) cannot be opened: " + std::strerror(errno), 12);
+    PlainMessage("The console ( " + path + " ) cannot be opened: " + std::strerror(errno),
+                 machine::kLightRed);
     return false;
   }
   if (!isatty(fd)) {
     close(fd);
-    PlainMessage("The console ( " + path + " ) is not a terminal.", 12);
+    PlainMessage("The console ( " + path + " ) is not a terminal.", machine::kLightRed);
     return false;
   }
   const int second = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -114,7 +116,8 @@ bool OpenTerminalFiles(const HostSettings& settings) {
     ReleaseFiles();
     // Only a console asked for is worth a word; by default a caller's terminal simply is none.
     if (!settings.console.empty())
-      PlainMessage("The console cannot be the caller's line; it stays headless.", 12);
+      PlainMessage("The console cannot be the caller's line; it stays headless.",
+                   machine::kLightRed);
     return false;
   }
   c.input_descriptor = fileno(c.input);
@@ -154,7 +157,7 @@ void OpenConsole(const HostSettings& settings) {
     const char* term = std::getenv("TERM");
     PlainMessage(std::string("The console's terminal type ( ") + (term ? term : "") +
                      " ) is not known; the console stays headless.",
-                 12);
+                 machine::kLightRed);
     return;
   }
   set_term(c.screen);

@@ -19,6 +19,7 @@
 #include "platform/machine/bios.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/text_colours.h"
 
 namespace host {
 
@@ -242,7 +243,7 @@ void OpenMonitorServer(const HostSettings& settings) {
   std::string error;
   if (!PrepareMonitorFolder(s.folder, error) ||
       !Bind(s, s.folder + "/" + MonitorSocketName(s.status.node, getpid()), error)) {
-    PlainMessage(error + " The door runs without a monitor socket.", 12);
+    PlainMessage(error + " The door runs without a monitor socket.", machine::kLightRed);
     return;
   }
   WatchDescriptor(s.listener);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
 
 namespace dosutil {
@@ -16,8 +17,8 @@ void CombineBytes(std::string& text, const std::string& value, Combine combine) 
 }  // namespace
 
 int TextAttribute(int foreground, int background) {
-  if (foreground > 15) {
-    foreground -= 16;
+  if (foreground >= machine::kBlink) {
+    foreground -= machine::kBlink;
     background += 8;
   }
   return foreground + background * 16;
