@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/machine/machine.h"
+#include "support/video/door_windows.h"
 #include "support/video/window_driver.h"
 
 namespace {
@@ -13,10 +14,7 @@ void DefineDoorWindows() {
   machine::PowerOn();
   video::ResetVideoDriver();
   int error = 0;
-  video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-  video::EnableAnsi(1, error);
-  video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-  video::EnableAnsi(2, error);
+  video::DefineDoorWindows(error);
 }
 
 std::string PlainText() {

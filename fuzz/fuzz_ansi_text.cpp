@@ -5,16 +5,14 @@
 #include <string_view>
 
 #include "platform/machine/machine.h"
+#include "support/video/door_windows.h"
 #include "support/video/window_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   machine::PowerOn();
   video::ResetVideoDriver();
   int error = 0;
-  video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-  video::EnableAnsi(1, error);
-  video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-  video::EnableAnsi(2, error);
+  video::DefineDoorWindows(error);
   video::SetBellMode(0xFF);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // The first byte picks the piece length, so the corpus explores split sequences.

@@ -22,7 +22,7 @@
 #include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
 #include "support/serial/serial_driver.h"
-#include "support/video/window_driver.h"
+#include "support/video/door_windows.h"
 
 namespace kit {
 
@@ -75,13 +75,8 @@ void CallReader(const CommandKeywords& keywords) {
 
 void DefineWindows() {
   int error = 0;
-  Output.CurrentWindow = 1;
-  video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-  video::EnableAnsi(1, error);
-  Output.CurrentWindow = 2;
-  video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-  video::EnableAnsi(2, error);
-  Output.CurrentWindow = 1;
+  video::DefineDoorWindows(error);
+  Output.CurrentWindow = video::kCallerWindow;
 }
 
 void SetInputDefaults() {

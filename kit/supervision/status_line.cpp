@@ -19,6 +19,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/text_colours.h"
+#include "support/video/door_windows.h"
 #include "support/video/window_driver.h"
 
 namespace kit {
@@ -65,7 +66,7 @@ void DrawCallerRow() {
   std::string node = NumberDigits(Caller.NodeNumber);
   if (node.size() == 1) node += ' ';
 
-  LocalSetCursor(24, 1);
+  LocalSetCursor(video::kStatusTopRow, 1);
   if (Settings.NetworkMode == 1) {
     LocalSetColour(machine::kYellow, machine::kRed);
     LocalWrite(node, 0);
@@ -73,7 +74,7 @@ void DrawCallerRow() {
     LocalSetColour(machine::kBlack, machine::kLightGrey);
     LocalWrite("  ", 0);
   }
-  LocalSetCursor(24, 3);
+  LocalSetCursor(video::kStatusTopRow, 3);
   LocalSetColour(machine::kBlack, machine::kLightGrey);
   LocalWrite(" (" + speed + ") " + Caller.UserName, 0);
   LocalPadToColumn(40);
@@ -84,11 +85,11 @@ void DrawCallerRow() {
   LocalWrite("(" + GraphicsText(Caller.GraphicsMode) + ")", 0);
   LocalPadToColumn(62);
   LocalWrite("Timeleft : " + NumberText(Caller.MinutesLeft), 0);
-  LocalPadToColumn(80);
+  LocalPadToColumn(video::kScreenColumns);
 }
 
 void DrawProgramRow(const std::string& clock) {
-  LocalSetCursor(25, 1);
+  LocalSetCursor(video::kStatusBottomRow, 1);
   LocalSetColour(machine::kBlue, machine::kLightGrey);
   LocalWrite(" Thornquiver 4.0C", 0);
   LocalSetColour(machine::kBlack, machine::kLightGrey);
@@ -103,7 +104,7 @@ void DrawProgramRow(const std::string& clock) {
   LocalSetColour(machine::kBlack, machine::kLightGrey);
   if (Caller.ExitToDos == 0 && Caller.SysopNext == 0) LocalWrite(" ", 0);
   LocalWrite(clock, 0);
-  LocalPadToColumn(80);
+  LocalPadToColumn(video::kScreenColumns);
 }
 
 // Everything the two rows show. The door redraws them before every text it writes; drawing
@@ -117,8 +118,10 @@ struct Shown {
   friend bool operator==(const Shown&, const Shown&) = default;
 };
 
-constexpr std::uint16_t kRowsOffset = 23 * 160;  // row 24 of an 80-column page 0
-constexpr std::size_t kRowsBytes = 2 * 160;
+// The two rows in video memory: page 0, two bytes a cell (the character and its attribute).
+constexpr std::size_t kRowBytes = 2 * video::kScreenColumns;
+constexpr std::uint16_t kRowsOffset = (video::kStatusTopRow - 1) * kRowBytes;
+constexpr std::size_t kRowsBytes = (video::kStatusBottomRow - video::kStatusTopRow + 1) * kRowBytes;
 
 struct LastDrawing {
   Shown shown;
@@ -168,9 +171,9 @@ bool RowsUpToDate(const Shown& shown) {
 
 void DrawStatusLine() {
   int row = 1, column = 1, error = 0;
-  video::GetCursor(1, row, column, error);
+  video::GetCursor(video::kCallerWindow, row, column, error);
   const std::uint16_t shape = HideHardwareCursor();
-  Output.CurrentWindow = 2;
+  Output.CurrentWindow = video::kStatusWindow;
 
   Shown shown = WhatRowsShow();
   if (!RowsUpToDate(shown)) {
@@ -182,8 +185,8 @@ void DrawStatusLine() {
   }
 
   ShowHardwareCursor(shape);
-  Output.CurrentWindow = 1;
-  video::SetCursor(1, row, column, error);
+  Output.CurrentWindow = video::kCallerWindow;
+  video::SetCursor(video::kCallerWindow, row, column, error);
   PublishTaskStatus();
 }
 

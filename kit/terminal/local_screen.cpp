@@ -8,6 +8,7 @@
 #include "platform/dos/console_io.h"
 #include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
+#include "support/video/door_windows.h"
 #include "support/video/window_driver.h"
 
 namespace kit {
@@ -34,7 +35,7 @@ void EraseCharacters(int count) {
 
 void LocalWrite(std::string_view text, int line_end) {
   // The caller's window only: the status rows are no last words.
-  if (Output.CurrentWindow == 1) {
+  if (Output.CurrentWindow == video::kCallerWindow) {
     NoteLocalText(text);
     if (line_end == 1) NoteLocalText("\r\n");
   }

@@ -12,6 +12,7 @@
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/text_utility_state.h"
 #include "platform/machine/text_colours.h"
+#include "support/video/door_windows.h"
 #include "support/video/window_driver.h"
 
 namespace kit {
@@ -24,12 +25,12 @@ void WriteLineEnds(int count) {
 }
 
 void ClearScreen() {
-  Output.CurrentWindow = 1;
+  Output.CurrentWindow = video::kCallerWindow;
   // Sets the local attribute again; the caller gets no colour sequence, only the form feed.
   std::string sequence;
   SelectColour(sequence, Output.CurrentForeground, Output.CurrentBackground);
   int error = 0;
-  video::ClearWindow(1, error);
+  video::ClearWindow(video::kCallerWindow, error);
   if (!LocalMode()) SendToCaller("\f");
   DrawStatusLine();
 }

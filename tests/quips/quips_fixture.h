@@ -9,12 +9,12 @@
 #include <string>
 
 #include "kit/startup/caller_record.h"
+#include "kit/startup/door_startup.h"
 #include "kit/supervision/time_accounting.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "quips/colour_settings.h"
 #include "quips/quip_files.h"
-#include "support/video/window_driver.h"
 #include "tests/support/pc_test.h"
 
 namespace quips_test {
@@ -25,9 +25,7 @@ class QuipsTest : public testing_support::PcTest {
  protected:
   void SetUp() override {
     PcTest::SetUp();
-    int error = 0;
-    video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-    video::DefineWindow(2, 0, 24, 1, 25, 80, error);
+    kit::DefineWindows();
     kit::Caller.PortSpeed = 1;
     kit::Caller.TimeAllowed = 60;
     kit::StartCallerTime();

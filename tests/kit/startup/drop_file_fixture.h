@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "kit/startup/caller_record.h"
+#include "kit/startup/door_startup.h"
 #include "platform/dos/program.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
-#include "support/video/window_driver.h"
 #include "tests/support/pc_test.h"
 
 namespace drop_file_test {
@@ -44,9 +44,7 @@ class DropFileTest : public testing_support::PcTest {
  protected:
   void SetUp() override {
     PcTest::SetUp();
-    int error = 0;
-    video::DefineWindow(1, 0, 1, 1, 23, 80, error);
-    video::DefineWindow(2, 0, 24, 1, 25, 80, error);
+    kit::DefineWindows();
     char pattern[] = "/tmp/quips-dropfile-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory_ = pattern;

@@ -11,6 +11,7 @@
 
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "support/video/door_windows.h"
 #include "support/video/window_driver.h"
 
 namespace video_testing {
@@ -29,12 +30,8 @@ class VideoTest : public ::testing::Test {
   // The windows as the door's start-up defines them.
   static void DefineDoorWindows() {
     int error = 99;
-    video::DefineWindow(1, 0, 1, 1, 23, 80, error);
+    video::DefineDoorWindows(error);
     ASSERT_EQ(error, video::kOk);
-    video::EnableAnsi(1, error);
-    video::DefineWindow(2, 0, 24, 1, 25, 80, error);
-    ASSERT_EQ(error, video::kOk);
-    video::EnableAnsi(2, error);
   }
 
   static void Write(int window, std::string_view text) {
