@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -23,6 +22,7 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "tests/platform/host/line_test_support.h"
 
 namespace {
 
@@ -63,18 +63,7 @@ class ExecTest : public ::testing::Test {
   }
 
   // Everything the terminal was sent since the last call.
-  std::string Drain() {
-    std::string bytes;
-    for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) break;
-      char buffer[4096];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
-  }
+  std::string Drain() { return line_test::ReadAvailable(master_, 50); }
   // A script in the scratch directory; its commands run with `here` standing for that directory.
   std::string Script(const std::string& commands, mode_t mode = 0755) {
     const std::string path = directory_ + "/program.sh";

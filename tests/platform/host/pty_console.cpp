@@ -1,7 +1,6 @@
 #include "tests/platform/host/pty_console.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "tests/platform/host/line_test_support.h"
 
 namespace host_testing {
 
@@ -70,16 +70,8 @@ void PtyConsoleTest::OpenOnPty(bool monochrome, bool bell) {
 }
 
 std::string PtyConsoleTest::Drain() {
-  std::string bytes;
   // The console writes before it returns; the pty hands the bytes over within moments.
-  for (;;) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) break;
-    char buffer[4096];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string bytes = line_test::ReadAvailable(master_, 50);
   if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
   return bytes;
 }
