@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos/files.h"
+#include "platform/machine/text_colours.h"
 #include "tests/quips/quips_fixture.h"
 
 namespace {
@@ -56,8 +57,8 @@ TEST_F(QuipFilesTest, ReadQuipsShowsEachQuipInQuotes) {
   quips::ReadQuips();
   EXPECT_EQ(Shown(1), "\"one\"");
   EXPECT_EQ(Shown(2), "\"says \"hi\"\"");
-  EXPECT_EQ(Attr(1, 1), 5);   // the quote mark in the accent colour
-  EXPECT_EQ(Attr(1, 2), 15);  // the text
+  EXPECT_EQ(Attr(1, 1), machine::kMagenta);  // the quote mark in the accent colour
+  EXPECT_EQ(Attr(1, 2), machine::kWhite);    // the text
 }
 
 TEST_F(QuipFilesTest, LongerLogKeepsItsSurplus) {

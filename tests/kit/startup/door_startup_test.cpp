@@ -16,6 +16,7 @@
 #include "kit/terminal/output_state.h"
 #include "platform/dos/services.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/text_colours.h"
 #include "support/video/window_driver.h"
 #include "tests/kit/startup/startup_fixture.h"
 
@@ -173,7 +174,7 @@ TEST_F(DoorStartUpTest, ConfigurationLinesAndKitDefaults) {
   EXPECT_EQ(kit::Settings.VideoSegment, 0xB800);
   EXPECT_EQ(kit::Settings.NetworkMode, 0);
   EXPECT_EQ(kit::Caller.CallTime.str(), "09:41");
-  EXPECT_EQ(kit::Input.InputColour, 11);
+  EXPECT_EQ(kit::Input.InputColour, machine::kLightCyan);
   EXPECT_EQ(kit::Input.EchoMask, "");
   EXPECT_EQ(kit::Input.KeyboardTimeout, 300);
   ASSERT_EQ(kit::Input.AllowedKeys.size(), 255u);

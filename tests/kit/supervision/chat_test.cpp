@@ -12,6 +12,7 @@
 #include "kit/supervision/line_input.h"
 #include "kit/terminal/one_key_prompts.h"
 #include "platform/machine/machine_thread.h"
+#include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
 #include "support/serial/serial_driver.h"
 #include "tests/kit/supervision/supervision_fixture.h"
@@ -34,7 +35,7 @@ class ChatTest : public supervision_test::SupervisionTest {
   }
   void ReadQuip() {
     int max_length = 77;
-    kit::InputLine(">", 0, max_length, 15);
+    kit::InputLine(">", 0, max_length, machine::kWhite);
   }
   void Escape() { Type('\x1b', 0x01); }
 };
@@ -54,22 +55,22 @@ TEST_F(ChatTest, ChatAtTheQuipPromptAndTypingGoesOnAfterIt) {
   EXPECT_EQ(Shown(2), "");
   EXPECT_EQ(Shown(3), "");
   EXPECT_EQ(Shown(4), "Sysop started chat at 10:00");
-  EXPECT_EQ(Attr(4, 1), 15);
+  EXPECT_EQ(Attr(4, 1), machine::kWhite);
   EXPECT_EQ(Shown(5), "");
   EXPECT_EQ(Shown(6), kGreeting + "hi");
-  EXPECT_EQ(Attr(6, 1), 10);
-  EXPECT_EQ(Attr(6, 38), 10);  // the sysop's keys
+  EXPECT_EQ(Attr(6, 1), machine::kLightGreen);
+  EXPECT_EQ(Attr(6, 38), machine::kLightGreen);  // the sysop's keys
   EXPECT_EQ(Shown(7), "");
   EXPECT_EQ(Shown(8), "");
   EXPECT_EQ(Shown(9), "Sysop ended chat at 10:00");
-  EXPECT_EQ(Attr(9, 1), 15);
+  EXPECT_EQ(Attr(9, 1), machine::kWhite);
   EXPECT_EQ(Shown(10), "");
   EXPECT_EQ(Shown(11), "");
   // The prompt again, with the words typed before the chat and the rest after them.
   EXPECT_EQ(Shown(12), ">two words");
-  EXPECT_EQ(Attr(12, 1), 15);
-  EXPECT_EQ(Attr(12, 2), 11);
-  EXPECT_EQ(Attr(12, 10), 11);
+  EXPECT_EQ(Attr(12, 1), machine::kWhite);
+  EXPECT_EQ(Attr(12, 2), machine::kLightCyan);
+  EXPECT_EQ(Attr(12, 10), machine::kLightCyan);
   EXPECT_EQ(RowShowing("Sysop started chat"), 4);  // only once
 }
 
@@ -81,7 +82,7 @@ TEST_F(ChatTest, ValuesSetAsideForTheChatComeBack) {
   // No length limit, every key of 1 to 255 taken and shown as typed, even control keys.
   TypeText("Zq\x01" + std::string(5, 'x') + "\x1b" + "Zcc\r");
   int max_length = 3;
-  kit::InputLine(">", 0, max_length, 15);
+  kit::InputLine(">", 0, max_length, machine::kWhite);
   // After the chat: the narrowed keys, the mask and the limit of 3 again.
   EXPECT_EQ(Input.Answer, "abc");
   EXPECT_EQ(max_length, 3);
@@ -111,7 +112,7 @@ TEST_F(ChatTest, ModeFiveGoesStraightIntoChatAndReturnsWhenItEnds) {
   Input.Answer = "kept";
   TypeText("hello\x1b");
   int max_length = 77;
-  kit::InputLine("not shown", 5, max_length, 15);
+  kit::InputLine("not shown", 5, max_length, machine::kWhite);
   EXPECT_EQ(Input.Answer, "kept");
   EXPECT_EQ(max_length, 77);
   EXPECT_EQ(RowShowing("not shown"), 0);
@@ -152,7 +153,8 @@ TEST_F(ChatTest, WordWrapAtColumn79) {
   const int row = RowShowing("Hello, ");
   EXPECT_EQ(Text(row), kGreeting + std::string(30, 'x') + std::string(13, ' '));
   EXPECT_EQ(Shown(row + 1), "abcdefghijkl");
-  EXPECT_EQ(Attr(row + 1, 1), 10);  // the moved word keeps the colour it was typed in
+  EXPECT_EQ(Attr(row + 1, 1),
+            machine::kLightGreen);  // the moved word keeps the colour it was typed in
   EXPECT_EQ(RowShowing("Sysop ended chat"), row + 4);
 }
 
@@ -235,14 +237,15 @@ TEST_F(RemoteChatTest, EachSideTypesInItsOwnColour) {
   CallerSends("x");
   At(1, [this] { TypeText("s"); });
   At(2, [this] {
-    EXPECT_EQ(Attr(RowShowing("Hello, "), 39), 10);  // before the caller's ESC reaches the screen
-    CallerSends("\x1b");  // the caller's ESC is an ordinary key, it ends nothing
+    EXPECT_EQ(Attr(RowShowing("Hello, "), 39),
+              machine::kLightGreen);  // before the caller's ESC reaches the screen
+    CallerSends("\x1b");              // the caller's ESC is an ordinary key, it ends nothing
   });
   At(4, [this] { TypeText("t\x1b\r"); });
   ReadQuip();
   const int row = RowShowing("Hello, ");
   EXPECT_EQ(Text(row, 38, 39), "xs");
-  EXPECT_EQ(Attr(row, 38), 11);
+  EXPECT_EQ(Attr(row, 38), machine::kLightCyan);
   const std::string sent = Received();
   const std::string sysop = "\x1b[1;32;40m", caller = "\x1b[1;36;40m";
   const std::size_t keys = sent.find(caller + "x" + sysop + "s" + caller + "\x1b" + sysop + "t");

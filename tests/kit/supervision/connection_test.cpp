@@ -7,6 +7,7 @@
 #include "kit/startup/door_settings.h"
 #include "kit/supervision/exit_state.h"
 #include "platform/dos/services.h"
+#include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
 #include "tests/kit/supervision/supervision_fixture.h"
 
@@ -34,19 +35,19 @@ TEST_F(ConnectionTest, StandardFarewellPausesThreeSeconds) {
   EXPECT_EQ(Elapsed(), 3);
   EXPECT_EQ(Shown(1), "Closing Door . . . Click!");
   EXPECT_EQ(Shown(2), "Returning you to My Board . . . Please wait . . .");
-  EXPECT_EQ(Attr(1, 1), 10);
-  EXPECT_EQ(Attr(1, 14), 13);  // the dots
-  EXPECT_EQ(Attr(1, 20), 12);  // Click!
-  EXPECT_EQ(Attr(2, 1), 14);
-  EXPECT_EQ(Attr(2, 18), 14);  // the board's name keeps the colour before it
-  EXPECT_EQ(Attr(2, 27), 13);
-  EXPECT_EQ(Attr(2, 33), 15);
+  EXPECT_EQ(Attr(1, 1), machine::kLightGreen);
+  EXPECT_EQ(Attr(1, 14), machine::kLightMagenta);  // the dots
+  EXPECT_EQ(Attr(1, 20), machine::kLightRed);      // Click!
+  EXPECT_EQ(Attr(2, 1), machine::kYellow);
+  EXPECT_EQ(Attr(2, 18), machine::kYellow);  // the board's name keeps the colour before it
+  EXPECT_EQ(Attr(2, 27), machine::kLightMagenta);
+  EXPECT_EQ(Attr(2, 33), machine::kWhite);
   EXPECT_EQ(Exit.CarrierLost, 0);
 }
 
 TEST_F(ConnectionTest, BlankExitLineGivesTheStandardFarewell) {
   Exit.ExitLine1 = "   ";
-  Exit.ExitColour1 = 5;
+  Exit.ExitColour1 = machine::kMagenta;
   EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
   EXPECT_EQ(Shown(1), "Closing Door . . . Click!");
 }
@@ -72,11 +73,11 @@ TEST_F(ConnectionTest, CustomFarewellColours) {
 
 TEST_F(ConnectionTest, ColourCodesInTheExitLineTakeOver) {
   Exit.ExitLine1 = "ab@X0Ccd";
-  Exit.ExitColour1 = 5;
-  Exit.ExitColour2 = 3;
+  Exit.ExitColour1 = machine::kMagenta;
+  Exit.ExitColour2 = machine::kCyan;
   EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
-  EXPECT_EQ(Attr(1, 1), 5);
-  EXPECT_EQ(Attr(1, 3), 12);
+  EXPECT_EQ(Attr(1, 1), machine::kMagenta);
+  EXPECT_EQ(Attr(1, 3), machine::kLightRed);
   EXPECT_EQ(Shown(2), "");
 }
 
@@ -119,7 +120,7 @@ TEST_F(ConnectionTest, CarrierLossInLocalModeEndsThroughTheFarewell) {
   EXPECT_EQ(Exit.CarrierLost, 1);
   EXPECT_EQ(kit::Caller.PortSpeed, 1);
   EXPECT_EQ(Shown(2), "Carrier Dropped...");
-  EXPECT_EQ(Attr(2, 1), 12);
+  EXPECT_EQ(Attr(2, 1), machine::kLightRed);
   EXPECT_EQ(Shown(3), "Bye");
 }
 

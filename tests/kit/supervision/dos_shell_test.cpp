@@ -16,6 +16,7 @@
 #include "kit/startup/door_settings.h"
 #include "kit/supervision/line_input.h"
 #include "kit/terminal/output.h"
+#include "platform/machine/text_colours.h"
 #include "tests/kit/supervision/supervision_fixture.h"
 
 namespace {
@@ -50,7 +51,7 @@ class DosShellTest : public supervision_test::SupervisionTest {
   }
   void ReadQuip() {
     int max_length = 77;
-    kit::InputLine(">", 0, max_length, 15);
+    kit::InputLine(">", 0, max_length, machine::kWhite);
   }
 
   std::filesystem::path directory_, previous_;
@@ -108,11 +109,11 @@ TEST_F(DosShellTest, ShellWithoutATerminalSaysSoAndTheDoorGoesOn) {
   const int away = RowShowing("Sysop has exited to DOS, please wait...");
   ASSERT_EQ(away, 3);
   EXPECT_EQ(Shown(1), ">ab");
-  EXPECT_EQ(Attr(away, 1), 11);
+  EXPECT_EQ(Attr(away, 1), machine::kLightCyan);
   EXPECT_EQ(Shown(away + 1), "The command interpreter ( /bin/true ) did not start: DOS error 5.");
-  EXPECT_EQ(Attr(away + 1, 1), 12);
+  EXPECT_EQ(Attr(away + 1, 1), machine::kLightRed);
   EXPECT_EQ(Shown(away + 4), "Thank you for waiting!");
-  EXPECT_EQ(Attr(away + 4, 1), 11);
+  EXPECT_EQ(Attr(away + 4, 1), machine::kLightCyan);
   // Typing goes on below the second shell's messages.
   EXPECT_EQ(Shown(away + 7), "Sysop has exited to DOS, please wait...");
   EXPECT_EQ(Shown(away + 11), "Thank you for waiting!");
@@ -129,7 +130,7 @@ TEST_F(DosShellTest, ScreenThatCannotBeSavedComesBackFromMemory) {
   EXPECT_EQ(Shown(1), "before");
   EXPECT_EQ(Shown(4), "Sysop has exited to DOS, please wait...");
   EXPECT_EQ(Shown(5), "The screen could not be kept in TQ40.BSV; it was put back from memory.");
-  EXPECT_EQ(Attr(5, 1), 12);
+  EXPECT_EQ(Attr(5, 1), machine::kLightRed);
   EXPECT_EQ(RowShowing("Thank you for waiting!"), 9);
 }
 

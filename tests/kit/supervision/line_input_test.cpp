@@ -8,6 +8,7 @@
 #include "kit/supervision/input_settings.h"
 #include "kit/terminal/keys.h"
 #include "kit/terminal/output.h"
+#include "platform/machine/text_colours.h"
 #include "tests/kit/supervision/supervision_fixture.h"
 
 namespace {
@@ -25,7 +26,7 @@ class LineInputTest : public supervision_test::SupervisionTest {
   // The quips door's call: its prompt, no blank lines, at most 77 characters.
   void ReadQuip() {
     int max_length = 77;
-    kit::InputLine(">", 0, max_length, 15);
+    kit::InputLine(">", 0, max_length, machine::kWhite);
   }
 };
 
@@ -34,8 +35,8 @@ TEST_F(LineInputTest, TypedLineWithBackspaceEchoAndColours) {
   ReadQuip();
   EXPECT_EQ(Input.Answer, "ac");
   EXPECT_EQ(Shown(1), ">ac");
-  EXPECT_EQ(Attr(1, 1), 15);  // the prompt in its colour
-  EXPECT_EQ(Attr(1, 2), 11);  // typed text in InputColour
+  EXPECT_EQ(Attr(1, 1), machine::kWhite);      // the prompt in its colour
+  EXPECT_EQ(Attr(1, 2), machine::kLightCyan);  // typed text in InputColour
   int row = 0, column = 0;
   Cursor(row, column);
   EXPECT_EQ(row, 2);  // the answer ends with a line end
@@ -47,7 +48,7 @@ TEST_F(LineInputTest, TypedLineWithBackspaceEchoAndColours) {
 TEST_F(LineInputTest, BlankLinesAfterThePromptAndBackspaceOnEmptyAnswer) {
   TypeText("\bx\r");
   int max_length = 0;
-  kit::InputLine("Name?", 2, max_length, 14);
+  kit::InputLine("Name?", 2, max_length, machine::kYellow);
   EXPECT_EQ(Input.Answer, "x");
   EXPECT_EQ(Shown(1), "Name?");
   EXPECT_EQ(Shown(2), "");
@@ -64,7 +65,7 @@ TEST_F(LineInputTest, AllowedKeysFilter) {
   Input.AllowedKeys = "ab";
   TypeText("abcab\x1b\r");
   int max_length = 0;
-  kit::InputLine("", 0, max_length, 15);
+  kit::InputLine("", 0, max_length, machine::kWhite);
   EXPECT_EQ(Input.Answer, "abab");
 }
 
@@ -87,14 +88,14 @@ TEST_F(LineInputTest, EchoOffShowsNothing) {
 TEST_F(LineInputTest, SingleKeyMode) {
   int max_length = -1;
   Type('\r');
-  kit::InputLine("", 0, max_length, 14);
+  kit::InputLine("", 0, max_length, machine::kYellow);
   EXPECT_EQ(Input.Answer, "");
   int row = 0, column = 0;
   Cursor(row, column);
   EXPECT_EQ(row, 2);
 
   TypeText("kq");
-  kit::InputLine("", 0, max_length, 14);
+  kit::InputLine("", 0, max_length, machine::kYellow);
   EXPECT_EQ(Input.Answer, "k");
   EXPECT_EQ(Shown(2), "k");
   EXPECT_EQ(kit::GetKey(), "q");  // only one key was taken
@@ -118,7 +119,7 @@ TEST_F(LineInputTest, KeyboardTimeoutClosesTheDoor) {
   EXPECT_EQ(kit::Exit.CarrierLost, 1);
   // Straight after the prompt, in light red.
   EXPECT_EQ(Shown(1), ">Sorry, but your keyboard time has expired!");
-  EXPECT_EQ(Attr(1, 2), 12);
+  EXPECT_EQ(Attr(1, 2), machine::kLightRed);
 }
 
 // A one-key question is a wait for typed input too: a caller who walks away is let go at the
@@ -219,7 +220,7 @@ TEST_F(LineInputTest, F8SendsTheCallerBackToTheBoard) {
   EXPECT_EQ(kit::Exit.CarrierLost, 1);
   const int row = RowShowing("Sysop requested you return to My Board...");
   ASSERT_EQ(row, 4);  // three line ends after the typed text
-  EXPECT_EQ(Attr(row, 1), 12);
+  EXPECT_EQ(Attr(row, 1), machine::kLightRed);
 }
 
 TEST_F(LineInputTest, StatusRowsFollowTheClock) {

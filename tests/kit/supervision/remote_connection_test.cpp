@@ -17,6 +17,7 @@
 #include "platform/host/signals.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_thread.h"
+#include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
 #include "support/serial/serial_driver.h"
 #include "tests/kit/supervision/supervision_fixture.h"
@@ -113,8 +114,8 @@ TEST_F(RemoteConnectionTest, PortWithoutALineNamesTheSettingToGive) {
   EXPECT_EQ(Text(row + 1) + Shown(row + 2),
             "No line is attached to COM1; set TQ_COM1 (a device, stdio, fd:N, tcp:HOST:PORT or "
             "listen:HOST:PORT).");
-  EXPECT_EQ(Attr(row, 1), 12);
-  EXPECT_EQ(Attr(row + 1, 1), 12);
+  EXPECT_EQ(Attr(row, 1), machine::kLightRed);
+  EXPECT_EQ(Attr(row + 1, 1), machine::kLightRed);
 }
 
 TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowIsErrorMinusTwoOnASerialDevice) {
@@ -149,7 +150,7 @@ TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowRunsAt38400OnASocketOrStdio
     const std::string rate = std::to_string(c.locked ? c.locked : c.speed);
     EXPECT_EQ(Shown(1),
               "Unknown rate " + rate + " on a line that is no serial port: opened at 38400.");
-    EXPECT_EQ(Attr(1, 1), 14);
+    EXPECT_EQ(Attr(1, 1), machine::kYellow);
     kit::SendToCaller("on");
     EXPECT_EQ(Received(), "on");
     machine::DetachLines();
@@ -178,7 +179,7 @@ TEST_F(RemoteConnectionTest, CallerTypesTheAnswer) {
   Open();
   line_.Feed("hi\r");
   int max_length = 77;
-  kit::InputLine(">", 0, max_length, 15);
+  kit::InputLine(">", 0, max_length, machine::kWhite);
   EXPECT_EQ(kit::Input.Answer, "hi");
   const std::string got = Received();
   EXPECT_NE(got.find(">"), std::string::npos);
@@ -206,7 +207,7 @@ TEST_F(RemoteConnectionTest, CallersDelErasesLikeBackspace) {
     Received();
     line_.Feed(c.typed);
     int max_length = 77;
-    kit::InputLine(">", 0, max_length, 15);
+    kit::InputLine(">", 0, max_length, machine::kWhite);
     EXPECT_EQ(kit::Input.Answer, c.answer) << c.typed;
     const std::string got = Received();
     // What follows the input colour's sequence is the echo.
@@ -223,7 +224,7 @@ TEST_F(RemoteConnectionTest, LocalKeyWinsAndTheCallersWaits) {
   Type('l');
   Type('\r', 0x1C);
   int max_length = -1;
-  kit::InputLine("", 0, max_length, 14);
+  kit::InputLine("", 0, max_length, machine::kYellow);
   EXPECT_EQ(kit::Input.Answer, "l");
   int count = 0;
   kit::RemoteKeysWaiting(count);
@@ -241,7 +242,7 @@ TEST_F(RemoteConnectionTest, CarrierLossEndsTheDoorInLocalMode) {
   EXPECT_EQ(Caller.PortSpeed, 1);
   const int row = RowShowing("Carrier Dropped...");
   ASSERT_GT(row, 0);
-  EXPECT_EQ(Attr(row, 1), 12);
+  EXPECT_EQ(Attr(row, 1), machine::kLightRed);
   EXPECT_EQ(Shown(row + 1), "Bye");  // the farewell still runs
 }
 
@@ -254,7 +255,7 @@ TEST_F(RemoteConnectionTest, TheCallersLastWordsAreTakenBeforeTheCarrierLoss) {
   line_.SetStatus({.dcd = false, .cts = true, .dsr = true, .ri = false});
   machine::StepTicks(3);
   int max_length = 77;
-  kit::InputLine(">", 0, max_length, 15);
+  kit::InputLine(">", 0, max_length, machine::kWhite);
   EXPECT_EQ(kit::Input.Answer, "bye");
   EXPECT_EQ(RowShowing("Carrier Dropped..."), 0);
   EXPECT_EQ(ExitCodeOf([] { kit::PrintText("@X0FStored.", 1); }), 0);

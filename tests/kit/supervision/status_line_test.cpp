@@ -9,6 +9,7 @@
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
 #include "platform/machine/bios.h"
+#include "platform/machine/text_colours.h"
 #include "tests/kit/supervision/supervision_fixture.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(StatusLineTest, LongUserNamePushesTheFlags) {
 }
 
 TEST_F(StatusLineTest, WindowOneKeepsItsCursorAndColours) {
-  kit::LocalSetColour(14, 1);
+  kit::LocalSetColour(machine::kYellow, machine::kBlue);
   kit::LocalWrite("abc", 0);
   const auto shape_before = machine::Cursor();
   kit::DrawStatusLine();

@@ -6,6 +6,7 @@
 #include "kit/supervision/line_input.h"
 #include "kit/supervision/time_accounting.h"
 #include "kit/supervision/time_state.h"
+#include "platform/machine/text_colours.h"
 #include "tests/kit/supervision/supervision_fixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(TimeWarningsTest, EachWarningOnceInLightRed) {
     EXPECT_EQ(Time.WarningStage, c.minutes);
     EXPECT_EQ(Time.TimeCheckGuard, "Y");  // the warning's own print used the guard up
     const int row = RowShowing(c.message);
-    EXPECT_EQ(Attr(row, 1), 12);
+    EXPECT_EQ(Attr(row, 1), machine::kLightRed);
   }
   // The 5-minute warning comes after an empty line: rows 1 empty, 2 the warning, 3 empty...
   EXPECT_EQ(RowShowing("You have 5 minutes remaining."), 2);
@@ -87,7 +88,7 @@ TEST_F(TimeWarningsTest, FirstCheckAfterTheEndMinuteIsTimeUp) {
   clock_.Advance(20 * 60);  // 00:10 of the next day, five minutes after the end
   EXPECT_LE(kit::ComputeMinutesLeft(), 0);
   int max_length = 77;
-  EXPECT_EQ(ExitCodeOf([&] { kit::InputLine(">", 0, max_length, 15); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { kit::InputLine(">", 0, max_length, machine::kWhite); }), 0);
   EXPECT_GT(RowShowing("Sorry, but your time is up!"), 0);
 }
 

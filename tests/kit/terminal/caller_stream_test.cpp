@@ -14,6 +14,7 @@
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
 #include "platform/machine/machine_thread.h"
+#include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
 #include "support/serial/serial_driver.h"
 #include "tests/kit/terminal/terminal_fixture.h"
@@ -84,10 +85,10 @@ TEST_F(CallerStreamTest, ColourCodesBecomeAnsiSequences) {
 TEST_F(CallerStreamTest, NoGraphicsNoSequences) {
   Caller.GraphicsMode = 0;
   kit::WriteCodedText("A@X0CB@Xb@Xi@XnC");
-  kit::PrintInColour("D", 0, 1, 14);
+  kit::PrintInColour("D", 0, 1, machine::kYellow);
   EXPECT_EQ(Received(), "ABCD\r\n");
-  EXPECT_EQ(Attr(1, 2), 12);
-  EXPECT_EQ(Attr(1, 4), 14);
+  EXPECT_EQ(Attr(1, 2), machine::kLightRed);
+  EXPECT_EQ(Attr(1, 4), machine::kYellow);
   EXPECT_EQ(kit::Output.CurrentForeground, 14);
 }
 
@@ -102,9 +103,9 @@ TEST_F(CallerStreamTest, PlainTextWaitsForRoomAndLosesNothing) {
 }
 
 TEST_F(CallerStreamTest, PrintInColourBeepAndLineEnds) {
-  kit::PrintInColour("Hi", 1, 2, 14);
+  kit::PrintInColour("Hi", 1, 2, machine::kYellow);
   EXPECT_EQ(Received(), "\x1b[1;33;40mHi\x07\r\n\r\n");
-  kit::PrintInColour("So", 0, 0, -5);
+  kit::PrintInColour("So", 0, 0, kit::kKeepColour);
   EXPECT_EQ(Received(), "So");
   EXPECT_EQ(kit::Output.CurrentForeground, 14);
 }
@@ -118,7 +119,7 @@ TEST_F(CallerStreamTest, MacrosReachTheCaller) {
 
 TEST_F(CallerStreamTest, ClearScreenSendsOnlyAFormFeed) {
   std::string sequence;
-  kit::SelectColour(sequence, 14, 1);
+  kit::SelectColour(sequence, machine::kYellow, machine::kBlue);
   kit::ClearScreen();
   EXPECT_EQ(Received(), "\f");
   kit::WriteCodedText("x@CLS@y");
@@ -200,7 +201,7 @@ TEST_F(CallerStreamTest, CarrierLostAfterTheText) {
   EXPECT_EQ(Caller.PortSpeed, 1);
   EXPECT_EQ(Shown(1), "xabc");
   EXPECT_EQ(Shown(2), "Carrier Dropped...");
-  EXPECT_EQ(Attr(2, 1), 12);
+  EXPECT_EQ(Attr(2, 1), machine::kLightRed);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "kit/terminal/output.h"
 #include "kit/terminal/text_utility_state.h"
+#include "platform/machine/text_colours.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 
 namespace {
@@ -74,11 +75,11 @@ TEST_F(MacrosTest, FirstNameGoesThroughTheNameCommand) {
 
 TEST_F(MacrosTest, ValuesAreLookedUpEachTimeAndShownLiterally) {
   Caller.UserName = "A@X0C@@B";
-  kit::LocalSetColour(7, 0);
+  kit::LocalSetColour(machine::kLightGrey, machine::kBlack);
   kit::WriteCodedText("@USER@ @CITY@|@USER@");
   EXPECT_EQ(Shown(1), "A@X0C@@B Dallas                  |A@X0C@@B");
-  EXPECT_EQ(Attr(1, 1), 7);
-  EXPECT_EQ(Attr(1, 60), 7);
+  EXPECT_EQ(Attr(1, 1), machine::kLightGrey);
+  EXPECT_EQ(Attr(1, 60), machine::kLightGrey);
 }
 
 TEST_F(MacrosTest, UnfilledFixedFieldWritesZeroBytes) {

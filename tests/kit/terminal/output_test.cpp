@@ -4,6 +4,7 @@
 
 #include "kit/supervision/time_state.h"
 #include "kit/terminal/output_state.h"
+#include "platform/machine/text_colours.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 
 namespace {
@@ -16,19 +17,19 @@ class OutputTest : public terminal_test::TerminalTest {
   void FreshWindow() {
     Output = {};
     Output.CurrentForeground = 7;
-    kit::LocalSetColour(7, 0);
+    kit::LocalSetColour(machine::kLightGrey, machine::kBlack);
     int error = 0;
     video::ClearWindow(1, error);
   }
 };
 
 TEST(AnsiColourSequenceTest, Examples) {
-  EXPECT_EQ(kit::AnsiColourSequence(12, 0), "\x1b[1;31;40m");
-  EXPECT_EQ(kit::AnsiColourSequence(7, 1), "\x1b[0;37;44m");
-  EXPECT_EQ(kit::AnsiColourSequence(15, 1), "\x1b[1;37;44m");
-  EXPECT_EQ(kit::AnsiColourSequence(15, 8), "\x1b[1;37;18m");
-  EXPECT_EQ(kit::AnsiColourSequence(6, 3), "\x1b[0;33;46m");
-  EXPECT_EQ(kit::AnsiColourSequence(0, 15), "\x1b[0;30;25m");
+  EXPECT_EQ(kit::AnsiColourSequence(machine::kLightRed, machine::kBlack), "\x1b[1;31;40m");
+  EXPECT_EQ(kit::AnsiColourSequence(machine::kLightGrey, machine::kBlue), "\x1b[0;37;44m");
+  EXPECT_EQ(kit::AnsiColourSequence(machine::kWhite, machine::kBlue), "\x1b[1;37;44m");
+  EXPECT_EQ(kit::AnsiColourSequence(machine::kWhite, machine::kDarkGrey), "\x1b[1;37;18m");
+  EXPECT_EQ(kit::AnsiColourSequence(machine::kBrown, machine::kCyan), "\x1b[0;33;46m");
+  EXPECT_EQ(kit::AnsiColourSequence(machine::kBlack, machine::kWhite), "\x1b[0;30;25m");
 }
 
 // What the local screen shows for a coded text, and the attribute of each shown character.
@@ -78,7 +79,7 @@ TEST_F(OutputTest, CodeAtTheEndSelectsBlackOnBlack) {
   kit::WriteCodedText("A@X");
   kit::LocalWrite("B", 0);
   EXPECT_EQ(Shown(1), "AB");
-  EXPECT_EQ(Attr(1, 2), 0);
+  EXPECT_EQ(Attr(1, 2), machine::kBlack);
   EXPECT_EQ(Output.CurrentForeground, 0);
   EXPECT_EQ(Output.CurrentBackground, 0);
 }
@@ -86,22 +87,22 @@ TEST_F(OutputTest, CodeAtTheEndSelectsBlackOnBlack) {
 TEST_F(OutputTest, GraphicsOffStillChangesLocalColours) {
   kit::Caller.GraphicsMode = 0;
   std::string sequence = "kept";
-  kit::SelectColour(sequence, 12, 1);
+  kit::SelectColour(sequence, machine::kLightRed, machine::kBlue);
   EXPECT_EQ(sequence, "");
   EXPECT_EQ(Output.CurrentForeground, 12);
   EXPECT_EQ(Output.CurrentBackground, 1);
   kit::LocalWrite("W", 0);
-  EXPECT_EQ(Attr(1, 1), 12 + 16);
+  EXPECT_EQ(Attr(1, 1), machine::kLightRed + 16 * machine::kBlue);
 
   kit::Caller.GraphicsMode = 2;
-  kit::SelectColour(sequence, 12, 1);
+  kit::SelectColour(sequence, machine::kLightRed, machine::kBlue);
   EXPECT_EQ(sequence, "\x1b[1;31;44m");
 }
 
 TEST_F(OutputTest, SelectColourMinusFiveChangesNothing) {
   Output.CurrentForeground = 10;
   std::string sequence = "kept";
-  kit::SelectColour(sequence, -5, 3);
+  kit::SelectColour(sequence, kit::kKeepColour, machine::kCyan);
   EXPECT_EQ(sequence, "kept");
   EXPECT_EQ(Output.CurrentForeground, 10);
   EXPECT_EQ(Output.CurrentBackground, 0);
@@ -109,14 +110,14 @@ TEST_F(OutputTest, SelectColourMinusFiveChangesNothing) {
 
 TEST_F(OutputTest, PrintInColourSetsTheForegroundOnTheCurrentBackground) {
   std::string sequence;
-  kit::SelectColour(sequence, 10, 1);
-  kit::PrintInColour("A", 0, 0, 14);
-  kit::PrintInColour("B", 0, 2, -5);
+  kit::SelectColour(sequence, machine::kLightGreen, machine::kBlue);
+  kit::PrintInColour("A", 0, 0, machine::kYellow);
+  kit::PrintInColour("B", 0, 2, kit::kKeepColour);
   kit::PrintText("C", 1);
   kit::PrintText("D", 0);
   EXPECT_EQ(Shown(1), "AB");
-  EXPECT_EQ(Attr(1, 1), 14 + 16);
-  EXPECT_EQ(Attr(1, 2), 14 + 16);
+  EXPECT_EQ(Attr(1, 1), machine::kYellow + 16 * machine::kBlue);
+  EXPECT_EQ(Attr(1, 2), machine::kYellow + 16 * machine::kBlue);
   EXPECT_EQ(Shown(2), "");
   EXPECT_EQ(Shown(3), "C");
   EXPECT_EQ(Shown(4), "D");
@@ -124,15 +125,15 @@ TEST_F(OutputTest, PrintInColourSetsTheForegroundOnTheCurrentBackground) {
 }
 
 TEST_F(OutputTest, PrintInColourChecksTheTimeUnlessGuarded) {
-  kit::PrintInColour("A", 0, 0, 7);
+  kit::PrintInColour("A", 0, 0, machine::kLightGrey);
   EXPECT_EQ(kit::Caller.MinutesLeft, 30);
 
   kit::Caller.MinutesLeft = 99;
   kit::Time.TimeCheckGuard = "N";
-  kit::PrintInColour("B", 0, 0, 7);
+  kit::PrintInColour("B", 0, 0, machine::kLightGrey);
   EXPECT_EQ(kit::Caller.MinutesLeft, 99);
   EXPECT_EQ(kit::Time.TimeCheckGuard, "Y");
-  kit::PrintInColour("C", 0, 0, 7);
+  kit::PrintInColour("C", 0, 0, machine::kLightGrey);
   EXPECT_EQ(kit::Caller.MinutesLeft, 30);
 }
 

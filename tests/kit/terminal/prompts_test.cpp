@@ -10,6 +10,7 @@
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
 #include "kit/terminal/text_utility_state.h"
+#include "platform/machine/text_colours.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(PromptsTest, PauseTakesAnyKeyAndLeavesTheResult) {
 TEST_F(PromptsTest, ClearScreenInTheCurrentColours) {
   kit::WriteCodedText("old text\r\nsecond");
   std::string sequence;
-  kit::SelectColour(sequence, 14, 1);
+  kit::SelectColour(sequence, machine::kYellow, machine::kBlue);
   kit::ClearScreen();
   EXPECT_EQ(kit::Output.CurrentWindow, 1);
   for (int row = 1; row <= 23; ++row) {

@@ -7,6 +7,7 @@
 #include "platform/machine/bios.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/text_colours.h"
 #include "tests/platform/dos/dos_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ class ConsoleIoTest : public dos_testing::DosTest {
  protected:
   void SetUp() override {
     DosTest::SetUp();
-    dos::ConsoleColour(7, 0);
+    dos::ConsoleColour(machine::kLightGrey, machine::kBlack);
   }
   void TearDown() override {
     dos::SetIdleWait(nullptr);
@@ -38,7 +39,7 @@ class ConsoleIoTest : public dos_testing::DosTest {
 
 TEST_F(ConsoleIoTest, ClearFillsTheScreenInTheColourAndHomesTheCursor) {
   dos::ConsoleWrite("\r\n\r\nsomething");
-  dos::ConsoleColour(14, 1);
+  dos::ConsoleColour(machine::kYellow, machine::kBlue);
   dos::ConsoleClear();
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < 80; ++column) ASSERT_EQ(Cell(row, column), 0x1E20);
@@ -47,7 +48,8 @@ TEST_F(ConsoleIoTest, ClearFillsTheScreenInTheColourAndHomesTheCursor) {
 }
 
 TEST_F(ConsoleIoTest, WriteActsOnLineEndsAndBackspaceInTheColour) {
-  dos::ConsoleColour(30, 1);  // blinking yellow on blue
+  dos::ConsoleColour(machine::kBlink + machine::kYellow,
+                     machine::kBlue);  // blinking yellow on blue
   dos::ConsoleWrite("Name? ab\bc\r\nX");
   EXPECT_EQ(Row(0, 8), "Name? ac");
   EXPECT_EQ(Cell(0, 0), 0x9E00 | 'N');

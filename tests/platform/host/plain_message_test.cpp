@@ -3,6 +3,7 @@
 #include "platform/host/console.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/text_colours.h"
 #include "tests/platform/host/pty_console.h"
 
 namespace {
@@ -15,9 +16,9 @@ TEST_F(PlainMessageTest, OnARestoredTerminalInAnsiColour) {
   OpenOnPty();
   host::CloseConsole();
   Drain();
-  host::PlainMessage("Configuration file ( X.CFG ) not found!", 12);
-  host::PlainMessage("caf\x82 \xc4\xc4", 14);
-  host::PlainMessage("grey", 7);
+  host::PlainMessage("Configuration file ( X.CFG ) not found!", machine::kLightRed);
+  host::PlainMessage("caf\x82 \xc4\xc4", machine::kYellow);
+  host::PlainMessage("grey", machine::kLightGrey);
   EXPECT_EQ(Drain(),
             "\x1b[1;31mConfiguration file ( X.CFG ) not found!\x1b[0m\r\n"
             "\x1b[1;33mcaf\xc3\xa9 \xe2\x94\x80\xe2\x94\x80\x1b[0m\r\n"
@@ -26,7 +27,7 @@ TEST_F(PlainMessageTest, OnARestoredTerminalInAnsiColour) {
 
 TEST_F(PlainMessageTest, WhileTheScreenIsTakenItWaitsForTheRestore) {
   OpenOnPty();
-  host::PlainMessage("Local mode needs the console", 12);
+  host::PlainMessage("Local mode needs the console", machine::kLightRed);
   EXPECT_EQ(Drain().find("Local mode"), std::string::npos);
   host::CloseConsole();
   const std::string bytes = Drain();
@@ -48,8 +49,8 @@ TEST(HeadlessConsole, NoKeysAndMessagesOnStandardError) {
   EXPECT_FALSE(machine::KeyWaiting());
 
   testing::internal::CaptureStderr();
-  host::PlainMessage("Configuration file ( X ) not found!", 12);
-  host::PlainMessage("caf\x82", 14);
+  host::PlainMessage("Configuration file ( X ) not found!", machine::kLightRed);
+  host::PlainMessage("caf\x82", machine::kYellow);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Configuration file ( X ) not found!\ncaf\xc3\xa9\n");
   host::CloseConsole();
