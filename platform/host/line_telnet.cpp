@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/host/line_backlog.h"
 #include "platform/machine/uart_registers.h"
 
 namespace host {
@@ -82,17 +83,7 @@ void TelnetLine::StartIfConnected() {
 
 void TelnetLine::PushOut() {
   const std::size_t before = Backlog();
-  while (output_sent_ < output_.size()) {
-    const std::span<const std::uint8_t> waiting(output_.data() + output_sent_,
-                                                output_.size() - output_sent_);
-    const std::size_t taken = socket_->Send(waiting);
-    output_sent_ += taken;
-    if (taken < waiting.size()) break;
-  }
-  if (output_sent_ == output_.size()) {
-    output_.clear();
-    output_sent_ = 0;
-  }
+  SendBacklog(*socket_, output_, output_sent_);
   if (before == 0 || Backlog() < before) last_taken_ = clock_();
 }
 

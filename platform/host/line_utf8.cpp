@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/host/cp437.h"
+#include "platform/host/line_backlog.h"
 
 namespace host {
 
@@ -64,20 +65,7 @@ std::size_t Utf8Line::Receive(std::span<std::uint8_t> into) {
   return n;
 }
 
-void Utf8Line::PushOut() {
-  while (output_sent_ < output_.size()) {
-    const std::span<const std::uint8_t> waiting(
-        reinterpret_cast<const std::uint8_t*>(output_.data()) + output_sent_,
-        output_.size() - output_sent_);
-    const std::size_t taken = line_->Send(waiting);
-    output_sent_ += taken;
-    if (taken < waiting.size()) break;
-  }
-  if (output_sent_ == output_.size()) {
-    output_.clear();
-    output_sent_ = 0;
-  }
-}
+void Utf8Line::PushOut() { SendBacklog(*line_, output_, output_sent_); }
 
 // A character's bytes are taken whole or not at all: what the line below cannot take yet waits
 // here, so the caller never sees half a character and the door never sends one twice.

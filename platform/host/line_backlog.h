@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/machine/line.h"
+
+namespace host {
+
+// What a line layer has taken from the door but the line below has not taken yet, `sent`
+// bytes of `output` already gone: offered again until the line below takes less than it is
+// offered. Once all is taken the buffer starts over empty, so it never grows past one backlog.
+template <typename Bytes>
+void SendBacklog(machine::Line& below, Bytes& output, std::size_t& sent) {
+  while (sent < output.size()) {
+    const std::span<const std::uint8_t> waiting(
+        reinterpret_cast<const std::uint8_t*>(output.data()) + sent, output.size() - sent);
+    const std::size_t taken = below.Send(waiting);
+    sent += taken;
+    if (taken < waiting.size()) break;
+  }
+  if (sent == output.size()) {
+    output.clear();
+    sent = 0;
+  }
+}
+
+}  // namespace host
