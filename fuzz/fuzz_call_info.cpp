@@ -15,19 +15,13 @@
 namespace {
 
 using fuzz_checks::Check;
-
-kit::CallerRecord Parsed(std::string_view file) {
-  kit::CallerRecord caller;
-  caller.DataBits = 8;
-  kit::ParseCallInfo(file, caller);
-  return caller;
-}
+using fuzz_checks::Parsed;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
-  const kit::CallerRecord caller = Parsed(file);
+  const kit::CallerRecord caller = Parsed(kit::ParseCallInfo, file);
   Check(caller.DataBits == 7 || caller.DataBits == 8);
   const std::vector<std::string> board = dos::SplitLines(file);
   const std::size_t expected = board.size() > 29 ? board.size() : 29;
@@ -36,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> lines = dos::SplitLines(written);
   fuzz_checks::OutsideSixteenBitsKept(board, lines, {9, 13, 22, 23, 24, 25, 26});
-  const kit::CallerRecord again = Parsed(written);
+  const kit::CallerRecord again = Parsed(kit::ParseCallInfo, written);
   Check(again.SecurityLevel == caller.SecurityLevel &&
         again.UserRecordNumber == caller.UserRecordNumber);
   Check(again.CallInfoLine9 == caller.CallInfoLine9 &&

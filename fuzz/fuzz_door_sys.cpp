@@ -15,19 +15,13 @@
 namespace {
 
 using fuzz_checks::Check;
-
-kit::CallerRecord Parsed(std::string_view file) {
-  kit::CallerRecord caller;
-  caller.DataBits = 8;
-  kit::ParseDoorSys(file, caller);
-  return caller;
-}
+using fuzz_checks::Parsed;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
-  kit::CallerRecord caller = Parsed(file);
+  kit::CallerRecord caller = Parsed(kit::ParseDoorSys, file);
   Check(caller.UserName.find_first_of("\r\n") == std::string::npos);
   const std::string written =
       kit::RewrittenDoorSys(file, caller, static_cast<int>(size % 2000) - 5);
@@ -38,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::size_t n : {1, 5, 23}) Check(lines[n - 1] == kit::LineOf(board, n));
   fuzz_checks::OutsideSixteenBitsKept(board, lines, {16, 21, 24, 28, 29});
 
-  const kit::CallerRecord again = Parsed(written);
+  const kit::CallerRecord again = Parsed(kit::ParseDoorSys, written);
   Check(again.PortSpeed == caller.PortSpeed && again.ComPort == caller.ComPort);
   Check(again.DataBits == caller.DataBits && again.NodeNumber == caller.NodeNumber);
   Check(again.DisplayOn == caller.DisplayOn && again.PrinterOn == caller.PrinterOn);

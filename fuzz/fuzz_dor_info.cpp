@@ -7,22 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/text_drop_file_checks.h"
 #include "kit/startup/drop_file_values.h"
 #include "kit/startup/text_drop_files.h"
 #include "platform/dos/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
-  kit::CallerRecord caller;
-  caller.DataBits = 8;
-  kit::ParseDorInfo(file, caller);
+  kit::CallerRecord caller = fuzz_checks::Parsed(kit::ParseDorInfo, file);
   if (!caller.FirstName.empty() &&
       (caller.FirstName.back() == ' ' || caller.FirstName.back() == '\0'))
     __builtin_trap();
   const std::string written = kit::RewrittenDorInfo(file, caller, 7);
   const std::vector<std::string> board = dos::SplitLines(file);
+  fuzz_checks::Check(fuzz_checks::CrLfLineCount(written) == 12);
   const std::vector<std::string> lines = dos::SplitLines(written);
-  if (lines.size() != 12 || written.substr(written.size() - 2) != "\r\n") __builtin_trap();
   for (std::size_t n = 0; n < 5; ++n)
     if (lines[n] != (n < board.size() ? board[n] : "")) __builtin_trap();
   const double level = kit::ValueNumber(kit::LineOf(board, 11));

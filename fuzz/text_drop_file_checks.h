@@ -4,14 +4,25 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/startup/drop_file_values.h"
+#include "kit/startup/text_drop_files.h"
 
 namespace fuzz_checks {
 
 inline void Check(bool holds) {
   if (!holds) __builtin_trap();
+}
+
+// The record a text drop-file reader makes of `file`, begun as the common reader steps leave it.
+inline kit::CallerRecord Parsed(void (*parse)(std::string_view, kit::CallerRecord&),
+                                std::string_view file) {
+  kit::CallerRecord caller;
+  caller.DataBits = 8;
+  parse(file, caller);
+  return caller;
 }
 
 // The lines of a written file: every one, the last too, ends in CR LF, and no other CR or LF
