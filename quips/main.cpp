@@ -13,6 +13,7 @@
 #include "platform/host/signals.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
+#include "platform/machine/text_colours.h"
 #include "quips/quips_door.h"
 
 namespace {
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   InstallExitWatchdog();
   kit::InstallHangUpExit();
   if (!arguments.error.empty()) {
-    host::PlainMessage(arguments.error, 12);
+    host::PlainMessage(arguments.error, machine::kLightRed);
     host::CloseConsole();
     return 0;
   }
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
 
   // A line that cannot be set up is reported when the door opens its port ("Error -9").
   host::AttachLines(settings);
-  for (const std::string& notice : host::CallerWaitNotices()) host::PlainMessage(notice, 7);
+  for (const std::string& notice : host::CallerWaitNotices())
+    host::PlainMessage(notice, machine::kLightGrey);
   if (!host::WaitForCallers()) {  // the sysop ended the door before anyone called
     host::CloseConsole();
     host::CloseLines();
