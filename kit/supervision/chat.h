@@ -23,7 +23,8 @@ void StartChat(ChatState& chat, int& max_length);
 void EndChat(ChatState& chat, int& max_length);
 // A chat line that reached column 79 goes on at the start of the next one.
 void ChatWordWrap();
-// Colours the next key for the side that typed it: the caller in InputColour, the sysop in 10.
+// Colours the next key for the side that typed it: the caller in InputColour, the sysop in light
+// green.
 void ChatKeyColour(bool from_caller);
 
 }  // namespace kit
