@@ -17,14 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "door_texts.h"
 #include "remote_caller.h"
 
 namespace {
 
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
+using door_test::kQuipAdded;
 using door_test::RemoteCall;
 using HandOver = RemoteCall::HandOver;
-
-const char kPrompt[] = "Do you want to add a line? [N]:";
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -156,13 +158,13 @@ class BoardRecipes : public ::testing::Test {
 
 // The caller sees the frame and the prompt, adds a quip and is let go; the quip is kept.
 void Visit(RemoteCall& call, const std::string& quip) {
-  ASSERT_TRUE(call.WaitFor(kPrompt, std::chrono::seconds(20)))
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt, std::chrono::seconds(20)))
       << call.Screen() << call.ErrorOutput();
   EXPECT_GE(call.RowShowing("Quorvane\u2500Test\u2500Board"), 0) << call.Screen();
   call.Type("y");
-  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
   call.Type(quip + "\r");
-  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kQuipAdded)) << call.Screen();
   EXPECT_EQ(call.WaitForExit(std::chrono::seconds(20)), 0);
 }
 
@@ -206,13 +208,13 @@ TEST_F(BoardRecipes, SocketInDoor32SysForAUtf8Caller) {
   call.UseUtf8Terminal();
   call.StartProgram(ShellRun(lines[0], lines[1]), {ShellPath(), "TQ_DOOR32=utf8"},
                     HandOver::kInheritedSocket);
-  ASSERT_TRUE(call.WaitFor(kPrompt, std::chrono::seconds(20)))
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt, std::chrono::seconds(20)))
       << call.Screen() << call.ErrorOutput();
   EXPECT_GE(call.RowShowing("Quorvane\u2500Test\u2500Board"), 0) << call.Screen();
   call.TypeKeys(U"y");
-  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
   call.TypeKeys(U"Gr\u00fc\u00dfe\r");
-  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kQuipAdded)) << call.Screen();
   EXPECT_EQ(call.WaitForExit(std::chrono::seconds(20)), 0);
   EXPECT_EQ(ReadText(door_ + "/qv-quips.qps"),
             "Gr\x81\xe1"
@@ -256,8 +258,8 @@ TEST_F(BoardRecipes, TwoNodesOneConfiguration) {
   RemoteCall node1(door_), node2(door_);
   node1.StartProgram(ShellRun(lines[0], lines[1]), {ShellPath()}, HandOver::kInheritedSocket);
   node2.StartProgram(ShellRun(lines[0], lines[2]), {ShellPath()}, HandOver::kInheritedSocket);
-  ASSERT_TRUE(node1.WaitFor(kPrompt, std::chrono::seconds(20))) << node1.ErrorOutput();
-  ASSERT_TRUE(node2.WaitFor(kPrompt, std::chrono::seconds(20))) << node2.ErrorOutput();
+  ASSERT_TRUE(node1.WaitFor(kAddLinePrompt, std::chrono::seconds(20))) << node1.ErrorOutput();
+  ASSERT_TRUE(node2.WaitFor(kAddLinePrompt, std::chrono::seconds(20))) << node2.ErrorOutput();
   Visit(node1, "First node");
   Visit(node2, "Second node");
 

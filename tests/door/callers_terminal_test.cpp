@@ -6,10 +6,14 @@
 #include <array>
 #include <string>
 
+#include "door_texts.h"
 #include "remote_caller.h"
 
 namespace {
 
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
+using door_test::kQuipAdded;
 using door_test::RemoteCall;
 
 class CallersTerminal : public ::testing::TestWithParam<const char*> {};
@@ -17,13 +21,12 @@ class CallersTerminal : public ::testing::TestWithParam<const char*> {};
 TEST_P(CallersTerminal, SysopKeysFromTheCallerStayText) {
   RemoteCall call;
   call.StartOnCallersTerminal(GetParam());
-  ASSERT_TRUE(call.WaitFor("Do you want to add a line? [N]:"))
-      << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
   call.Type("y");
-  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
   // F5 (the shell), F10 (chat) and F8 (back to the board) as a terminal sends them.
   call.Type("\x1b[15~\x1b[21~\x1b[19~typed\r");
-  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kQuipAdded)) << call.Screen();
   EXPECT_EQ(call.WaitForExit(), 0);
   // ESC is not a key a quip takes; the rest of each sequence is.
   EXPECT_EQ(call.FileText("qv-quips.qps"), "[15~[21~[19~typed\r\n");

@@ -18,10 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "door_texts.h"
 #include "tmux_session.h"
 
 namespace {
 
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
 using door_test::ShellQuote;
 using door_test::TmuxSession;
 
@@ -147,9 +150,9 @@ class ChatAndShell : public ::testing::Test {
     session_.Run("faketime -f '@2026-06-15 10:00:02' " + ShellQuote(QUIPS_BINARY) + " " +
                      ShellQuote(kConfiguration) + " SYSOP",
                  environment);
-    ASSERT_TRUE(session_.WaitFor("Do you want to add a line? [N]:")) << session_.Screen();
+    ASSERT_TRUE(session_.WaitFor(kAddLinePrompt)) << session_.Screen();
     session_.Type("y");
-    ASSERT_TRUE(session_.WaitFor("Enter your quip now!")) << session_.Screen();
+    ASSERT_TRUE(session_.WaitFor(kEnterQuip)) << session_.Screen();
     session_.Type(words);
     ASSERT_TRUE(session_.WaitFor(">" + words)) << session_.Screen();
   }
@@ -169,9 +172,9 @@ class ChatAndShell : public ::testing::Test {
     session_.Run("faketime -f '@2026-06-15 10:00:02' " + ShellQuote(QUIPS_BINARY) + " DOORCONF.CFG",
                  caller_.Setting() + " " + environment);
     ASSERT_TRUE(caller_.Answer()) << session_.Screen();
-    ASSERT_TRUE(caller_.WaitFor("Do you want to add a line? [N]:")) << caller_.Screen();
+    ASSERT_TRUE(caller_.WaitFor(kAddLinePrompt)) << caller_.Screen();
     caller_.Send("y");
-    ASSERT_TRUE(caller_.WaitFor("Enter your quip now!")) << caller_.Screen();
+    ASSERT_TRUE(caller_.WaitFor(kEnterQuip)) << caller_.Screen();
     caller_.Send(words);
     ASSERT_TRUE(caller_.WaitFor(">" + words)) << caller_.Screen();
     if (environment.find("TQ_CONSOLE=none") == std::string::npos) {

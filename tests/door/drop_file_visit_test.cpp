@@ -10,14 +10,14 @@
 #include <ostream>
 #include <string>
 
+#include "door_texts.h"
 #include "tmux_session.h"
 
 namespace {
 
+using door_test::kAddLinePrompt;
 using door_test::ShellQuote;
 using door_test::TmuxSession;
-
-const char kPrompt[] = "Do you want to add a line? [N]:";
 
 std::string Fixture(const std::string& name) {
   std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/tests/kit/startup/fixtures/" + name,
@@ -94,7 +94,7 @@ TEST_P(DropFileVisit, WrittenBackAtTheEnd) {
   session_.WriteFile(layout.name, layout.board);
   session_.Run("faketime -f '@2026-06-15 10:00:00' " + ShellQuote(QUIPS_BINARY) + " DOORCONF.CFG " +
                layout.keyword);
-  ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
+  ASSERT_TRUE(session_.WaitFor(kAddLinePrompt)) << session_.Screen();
   session_.Type("n");
   EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
   EXPECT_EQ(FileText(layout.name), layout.expected);

@@ -13,17 +13,19 @@
 #include <string>
 #include <thread>
 
+#include "door_texts.h"
 #include "tmux_session.h"
 
 namespace {
 
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
 using door_test::ShellQuote;
 using door_test::TmuxSession;
 
 using namespace std::chrono_literals;
 
 const std::string kConfiguration = std::string(QUIPS_SOURCE_DIR) + "/examples/DOORCONF.CFG";
-const char kPrompt[] = "Do you want to add a line? [N]:";
 const char kCredit[] = "Quorvane BBS Quips 1.00";
 
 // A caller on a pty whose device is COM1's line; what the door sends is read and dropped.
@@ -72,7 +74,7 @@ class LastWords : public ::testing::Test {
     session_.Run("faketime -f '@2026-06-15 10:00:00" + speed + "' " + ShellQuote(QUIPS_BINARY) +
                      " " + ShellQuote(kConfiguration) + " SYSOP",
                  "FAKETIME_DONT_FAKE_MONOTONIC=1");
-    ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
+    ASSERT_TRUE(session_.WaitFor(kAddLinePrompt)) << session_.Screen();
   }
   // The door for a caller on COM1 with the minutes given, its clock at the speed given.
   void StartForCaller(const std::string& minutes, const std::string& speed = "") {
@@ -122,7 +124,7 @@ TEST_F(LastWords, NoticeOfTheVisitStaysBeforeTheFarewell) {
 TEST_F(LastWords, AddedQuipLeavesItsLine) {
   StartAsSysop();
   session_.Type("y");
-  ASSERT_TRUE(session_.WaitFor("Enter your quip now!")) << session_.Screen();
+  ASSERT_TRUE(session_.WaitFor(kEnterQuip)) << session_.Screen();
   session_.Type("hello");
   ASSERT_TRUE(session_.WaitFor(">hello")) << session_.Screen();
   session_.Key("Enter");
@@ -132,7 +134,7 @@ TEST_F(LastWords, AddedQuipLeavesItsLine) {
 TEST_F(LastWords, SysopSendsTheCallerBack) {
   StartAsSysop();
   session_.Type("y");
-  ASSERT_TRUE(session_.WaitFor("Enter your quip now!")) << session_.Screen();
+  ASSERT_TRUE(session_.WaitFor(kEnterQuip)) << session_.Screen();
   session_.Key("F8");
   EXPECT_EQ(AfterTheExit(),
             "Sysop requested you return to Quorvane Test Board...\n" + std::string(kCredit) + "\n");
@@ -153,7 +155,7 @@ TEST_F(LastWords, TimeUpAtTheQuestion) {
 
 TEST_F(LastWords, CarrierDropped) {
   StartForCaller("60");
-  ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
+  ASSERT_TRUE(session_.WaitFor(kAddLinePrompt)) << session_.Screen();
   caller_.HangUp();
   EXPECT_EQ(AfterTheExit(), "Carrier Dropped...\n" + std::string(kCredit) + "\n");
 }

@@ -8,11 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "door_texts.h"
 #include "remote_caller.h"
 #include "tmux_session.h"
 
 namespace {
 
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
 using door_test::RemoteCall;
 using door_test::ShellQuote;
 using door_test::TmuxSession;
@@ -93,7 +96,7 @@ class MonitorTest : public ::testing::Test {
 
   void StartCall() {
     call_.StartOnSocket("", DoorEnvironment());
-    ASSERT_TRUE(call_.WaitFor("Do you want to add a line? [N]:")) << call_.Screen();
+    ASSERT_TRUE(call_.WaitFor(kAddLinePrompt)) << call_.Screen();
   }
   std::string MonitorCommand(const std::string& arguments) const {
     return "env TQ_MONITOR=" + ShellQuote(folder_) + " " + ShellQuote(QUIPS_MONITOR_BINARY) +
@@ -155,7 +158,7 @@ TEST_F(MonitorTest, AttachedMonitorShowsTheFrameAndTheStatusRowsInTheirColours) 
               call_.ColourAt(caller_title, caller_column + c))
         << c;
   }
-  EXPECT_EQ(pane.RowShowing("Do you want to add a line? [N]:"), title + 3);
+  EXPECT_EQ(pane.RowShowing(kAddLinePrompt), title + 3);
 
   // Row 24: black on light grey throughout; row 25: the kit's name in blue, the rest black.
   EXPECT_EQ(pane.Row(23).substr(0, 79), CallerRow(" 60").substr(0, 79)) << sysop_.Screen();
@@ -179,7 +182,7 @@ TEST_F(MonitorTest, AttachedMonitorShowsTheFrameAndTheStatusRowsInTheirColours) 
 TEST_F(MonitorTest, ChatFromTheMonitorThenF8SendsTheCallerBack) {
   StartCall();
   call_.Type("Y");
-  ASSERT_TRUE(call_.WaitFor("Enter your quip now!")) << call_.Screen();
+  ASSERT_TRUE(call_.WaitFor(kEnterQuip)) << call_.Screen();
   Attach();
   sysop_.Key("F10");
   ASSERT_TRUE(call_.WaitFor("This is Pat Sysop.")) << call_.Screen();
@@ -240,9 +243,9 @@ TEST_F(MonitorTest, AltXFromTheMonitorShowsOnTheStatusRowsAndInTheDropFile) {
   // The monitor is the only keyboard of a headless door without a caller.
   ASSERT_EQ(WaitForSocket().substr(0, 6), "node5.");
   Attach(5);
-  ASSERT_TRUE(PaneShows("Do you want to add a line? [N]:")) << sysop_.Screen();
+  ASSERT_TRUE(PaneShows(kAddLinePrompt)) << sysop_.Screen();
   sysop_.Type("Y");
-  ASSERT_TRUE(PaneShows("Enter your quip now!")) << sysop_.Screen();
+  ASSERT_TRUE(PaneShows(kEnterQuip)) << sysop_.Screen();
   sysop_.Key("M-x");
   ASSERT_TRUE(PaneShows("10:00X10:00")) << sysop_.Screen();
   {
@@ -299,7 +302,7 @@ TEST_F(MonitorTest, ListShowsTheNodeTheCallerTheMinutesAndWhereTheCallerIs) {
             "   1  SAM CALLER                   60  at the question\n\n"
             "quips-monitor NODE attaches to a node's screen and keyboard; Ctrl-] detaches.\n");
   call_.Type("Y");
-  ASSERT_TRUE(call_.WaitFor("Enter your quip now!")) << call_.Screen();
+  ASSERT_TRUE(call_.WaitFor(kEnterQuip)) << call_.Screen();
   sysop_.Run(MonitorCommand(""));
   ASSERT_EQ(sysop_.ExitStatus(), 0);
   EXPECT_NE(sysop_.OutputOfRun().find("   1  SAM CALLER                   60  typing a quip\n"),
@@ -326,16 +329,16 @@ TEST_F(MonitorTest, BesideTheDoorsOwnConsoleBothShowTheSameAndBothKeyboardsType)
   console.Run("env TQ_MONITOR=" + ShellQuote(folder_) + " faketime -f '@2026-06-15 10:00:02' " +
               ShellQuote(QUIPS_BINARY) + " " +
               ShellQuote(std::string(QUIPS_SOURCE_DIR) + "/examples/DOORCONF.CFG") + " SYSOP");
-  ASSERT_TRUE(console.WaitFor("Do you want to add a line? [N]:")) << console.Screen();
+  ASSERT_TRUE(console.WaitFor(kAddLinePrompt)) << console.Screen();
   const std::string name = WaitForSocket();
   ASSERT_TRUE(name.starts_with("node1.")) << name;
   Attach(1);
-  ASSERT_TRUE(PaneShows("Do you want to add a line? [N]:")) << sysop_.Screen();
+  ASSERT_TRUE(PaneShows(kAddLinePrompt)) << sysop_.Screen();
   ExpectSameScreens(Pane(console.Cells()), Pane(sysop_.Cells()));
   EXPECT_EQ(sysop_.Cursor(), console.Cursor());
 
   sysop_.Type("Y");
-  ASSERT_TRUE(console.WaitFor("Enter your quip now!")) << console.Screen();
+  ASSERT_TRUE(console.WaitFor(kEnterQuip)) << console.Screen();
   sysop_.Type("from the monitor");
   ASSERT_TRUE(console.WaitFor(">from the monitor")) << console.Screen();
   console.Type(", from the console");

@@ -11,12 +11,14 @@
 #include <csignal>
 #include <string>
 
+#include "door_texts.h"
 #include "remote_caller.h"
 
 namespace {
 
 using door_test::DoorSysWrittenBack;
 using door_test::ExampleDoorSys;
+using door_test::kAddLinePrompt;
 using door_test::RemoteCall;
 
 using namespace std::chrono_literals;
@@ -62,8 +64,7 @@ TEST(PipeAsTheStore, IsRefusedWithAMessage) {
   RemoteCall call;
   ASSERT_EQ(mkfifo((call.directory() + "/qv-quips.qps").c_str(), 0644), 0);
   call.StartOnSocket();
-  ASSERT_TRUE(call.WaitFor("Do you want to add a line? [N]:", 30s))
-      << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt, 30s)) << call.Screen() << call.ErrorOutput();
   call.Type("n");
   EXPECT_EQ(call.WaitForExit(5s), 0) << call.ErrorOutput();
   EXPECT_NE(call.ErrorOutput().find("qv-quips.qps is not a regular file\n"), std::string::npos)

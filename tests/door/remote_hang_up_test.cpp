@@ -11,17 +11,19 @@
 #include <string>
 #include <thread>
 
+#include "door_texts.h"
 #include "remote_caller.h"
 
 namespace {
 
 using door_test::DoorSysAtRate;
 using door_test::DoorSysWrittenBack;
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
+using door_test::kQuipAdded;
 using door_test::RemoteCall;
 
 using namespace std::chrono_literals;
-
-const char kPrompt[] = "Do you want to add a line? [N]:";
 
 std::string Quips(int first, int last) {
   std::string text;
@@ -97,7 +99,7 @@ TEST_P(RemoteHangUp, EndsAtOnceAndWritesBack) {
 }
 
 void ToTheQuestion(RemoteCall& call) {
-  ASSERT_TRUE(call.WaitFor(kPrompt, 30s)) << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt, 30s)) << call.Screen() << call.ErrorOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](RemoteCall& call) {
                  ToTheQuestion(call);
                  call.Type("y");
-                 ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+                 ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
                  call.Type("Half a qu");
                  ASSERT_TRUE(call.WaitFor(">Half a qu")) << call.Screen();
                },
@@ -130,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](RemoteCall& call) {
                  ToTheQuestion(call);
                  call.Type("y");
-                 ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+                 ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
                  call.Type("Typed in full\r");
                  ASSERT_TRUE(call.WaitFor("Your Quip")) << call.Screen();
                },
@@ -206,9 +208,9 @@ TEST(RemoteWrongIrq, TheWatchdogServesThePortOnTime) {
   call.StartOnSocket();
   ToTheQuestion(call);
   call.Type("y");
-  EXPECT_TRUE(call.WaitFor("Enter your quip now!", 10s)) << call.Screen();
+  EXPECT_TRUE(call.WaitFor(kEnterQuip, 10s)) << call.Screen();
   call.Type("Late but here\r");
-  EXPECT_TRUE(call.WaitFor("Your Quip has been added!", 10s)) << call.Screen();
+  EXPECT_TRUE(call.WaitFor(kQuipAdded, 10s)) << call.Screen();
   EXPECT_EQ(call.FileText("qv-quips.qps"), "Late but here\r\n");
 }
 
@@ -231,7 +233,7 @@ TEST(RemoteHangUpLastWords, AQuipSentJustBeforeTheHangUpIsStored) {
     call.StartOnSocket();
     ToTheQuestion(call);
     call.Type("y");
-    ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+    ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
     call.Type("My last words\r");
     call.HangUp();
     EXPECT_EQ(call.WaitForExit(), 0);

@@ -12,11 +12,15 @@
 #include <string>
 #include <thread>
 
+#include "door_texts.h"
 #include "remote_caller.h"
 #include "tmux_session.h"
 
 namespace {
 
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
+using door_test::kQuipAdded;
 using door_test::RemoteCall;
 using door_test::ShellQuote;
 using door_test::TmuxSession;
@@ -74,7 +78,7 @@ TEST(RemoteSerialTerminal, AVisitFromPicocomOverAPty) {
   caller.Run("picocom -q -b 38400 " + ShellQuote(pair.caller_side()));
   call.StartWith({"TQ_COM1=" + pair.DoorDevice()});
 
-  ASSERT_TRUE(caller.WaitFor("Do you want to add a line? [N]:")) << caller.Screen();
+  ASSERT_TRUE(caller.WaitFor(kAddLinePrompt)) << caller.Screen();
   const std::string screen = caller.Screen();
   EXPECT_NE(screen.find("Interesting"), std::string::npos) << screen;
   EXPECT_NE(screen.find("\"typed at a terminal\""), std::string::npos) << screen;
@@ -88,14 +92,14 @@ TEST(RemoteSerialTerminal, AVisitFromPicocomOverAPty) {
   EXPECT_NE(coloured.find("\x1b[1m", row_start), std::string::npos) << coloured;
 
   caller.Type("y");
-  ASSERT_TRUE(caller.WaitFor("Enter your quip now!")) << caller.Screen();
+  ASSERT_TRUE(caller.WaitFor(kEnterQuip)) << caller.Screen();
   caller.Type("Hello through a pty");
   ASSERT_TRUE(caller.WaitFor(">Hello through a pty")) << caller.Screen();
   caller.Key("Enter");
   EXPECT_EQ(call.WaitForExit(), 0) << call.ErrorOutput();
   EXPECT_EQ(call.FileText("qv-quips.qps"), "typed at a terminal\r\nHello through a pty\r\n");
   EXPECT_EQ(call.FileText("DOOR.SYS"), door_test::DoorSysWrittenBack());
-  EXPECT_TRUE(caller.WaitFor("Your Quip has been added!")) << caller.Screen();
+  EXPECT_TRUE(caller.WaitFor(kQuipAdded)) << caller.Screen();
 }
 
 TEST(RemoteSerialTerminal, TheLineDroppingAtTheQuestionEndsTheVisit) {
@@ -107,7 +111,7 @@ TEST(RemoteSerialTerminal, TheLineDroppingAtTheQuestionEndsTheVisit) {
   TmuxSession caller;
   caller.Run("picocom -q -b 38400 " + ShellQuote(pair.caller_side()));
   call.StartWith({"TQ_COM1=" + pair.DoorDevice()});
-  ASSERT_TRUE(caller.WaitFor("Do you want to add a line? [N]:")) << caller.Screen();
+  ASSERT_TRUE(caller.WaitFor(kAddLinePrompt)) << caller.Screen();
   pair.Drop();
   EXPECT_EQ(call.WaitForExit(std::chrono::seconds(2)), 0) << call.ErrorOutput();
   EXPECT_EQ(call.FileText("DOOR.SYS"), door_test::DoorSysWrittenBack());

@@ -9,17 +9,19 @@
 #include <string>
 #include <thread>
 
+#include "door_texts.h"
 #include "remote_caller.h"
 
 namespace {
 
 using door_test::DoorSysAtRate;
 using door_test::DoorSysWrittenBack;
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
+using door_test::kQuipAdded;
 using door_test::RemoteCall;
 
 using namespace std::chrono_literals;
-
-const char kPrompt[] = "Do you want to add a line? [N]:";
 
 // The example board's name, "Quorvane Test Board", framed as the caller's terminal shows it.
 std::string Bar(const char* glyph) {
@@ -41,7 +43,7 @@ TEST(RemoteVisit, FrameColoursPromptAndAStoredQuip) {
   RemoteCall call;
   call.WriteFile("qv-quips.qps", Quips(1, 3));
   call.StartOnSocket();
-  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
 
   int title_column = 0;
   const int title = call.RowShowing("Interesting", &title_column);
@@ -63,12 +65,12 @@ TEST(RemoteVisit, FrameColoursPromptAndAStoredQuip) {
   EXPECT_EQ(call.ColourAt(first_quip, quote_column), 5);
   EXPECT_EQ(call.ColourAt(first_quip, quote_column + 1), 15);
   EXPECT_EQ(call.ColourAt(first_quip, quote_column + 14), 5);
-  EXPECT_EQ(call.Row(call.RowShowing(kPrompt)), kPrompt);
+  EXPECT_EQ(call.Row(call.RowShowing(kAddLinePrompt)), kAddLinePrompt);
 
   call.Type("y");
-  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
   call.Type("Sent from afar\r");
-  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kQuipAdded)) << call.Screen();
   EXPECT_EQ(call.WaitForExit(), 0);
   call.ReadArrived();
   EXPECT_GE(call.RowShowing(">Sent from afar"), 0) << call.Screen();
@@ -85,7 +87,7 @@ TEST(RemoteVisit, AUtf8CallerSeesTheFrameAndTypesAccentedLetters) {
   RemoteCall call;
   call.UseUtf8Terminal();
   call.StartOnSocket(",utf8");
-  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
   const int title = call.RowShowing("Interesting");
   ASSERT_GT(title, 0) << call.Screen();
   EXPECT_EQ(call.Row(title - 1), Bar("\u2584"));
@@ -93,9 +95,9 @@ TEST(RemoteVisit, AUtf8CallerSeesTheFrameAndTypesAccentedLetters) {
   EXPECT_EQ(call.Row(title + 1), Bar("\u2580"));
 
   call.TypeKeys(U"y");
-  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
   call.TypeKeys(U"K\u00f6ln gr\u00fc\u00dfx\bt \u20ac\r");
-  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kQuipAdded)) << call.Screen();
   EXPECT_EQ(call.WaitForExit(), 0);
   call.ReadArrived();
   // The echo comes back in UTF-8; the euro sign, which code page 437 lacks, as a question mark.
@@ -133,13 +135,13 @@ TEST(RemoteVisit, ASlowCallerGetsEveryQuipOfALongList) {
 TEST(RemoteVisit, APasteLongerThanTheRingKeepsItsEnter) {
   RemoteCall call;
   call.StartOnSocket();
-  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
   call.Type("y");
-  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
   std::string paste;
   for (int i = 0; i < 10000; ++i) paste += static_cast<char>('a' + i % 26);
   call.Type(paste + "\r");
-  ASSERT_TRUE(call.WaitFor("Your Quip has been added!", std::chrono::seconds(30))) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kQuipAdded, std::chrono::seconds(30))) << call.Screen();
   EXPECT_EQ(call.WaitForExit(), 0);
   EXPECT_EQ(call.FileText("qv-quips.qps"), paste.substr(0, 77) + "\r\n");
 }
@@ -149,7 +151,7 @@ TEST(RemoteVisit, APasteLongerThanTheRingKeepsItsEnter) {
 TEST(RemoteVisit, ANegotiationFloodDoesNotGrowTheDoor) {
   RemoteCall call;
   call.StartOnSocket(",telnet");
-  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
   const long before = call.ResidentKb();
   ASSERT_GT(before, 0);
   // DO option 99, which the door refuses each time.
@@ -199,7 +201,7 @@ TEST(RemoteVisit, RatesTheDriverDoesNotKnowOnASocket) {
                    std::string(c.name) + "\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n");
     call.WriteFile(c.name, c.board);
     call.StartOnSocket(",paced");
-    ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+    ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
     call.Type("n");
     EXPECT_EQ(call.WaitForExit(), 0);
     EXPECT_EQ(call.ErrorOutput(), c.told);
@@ -214,9 +216,9 @@ TEST(RemoteVisit, ANameWithACommaStaysWhole) {
   board.replace(board.find("SAM CALLER"), 10, "Man, Digital");
   call.WriteFile("DOOR.SYS", board);
   call.StartOnSocket();
-  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
   call.Type("y");
-  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
   call.Type("Hello\r");
   EXPECT_EQ(call.WaitForExit(), 0);
   EXPECT_NE(call.FileText("qv-quips.log").find("Man, Digital 06-15-2026 10:00:"), std::string::npos)
@@ -240,7 +242,7 @@ TEST(RemoteVisit, WriteBackReachesTheBoardsFileThroughALink) {
                        : link(board.c_str(), door_sys.c_str()),
               0);
     call.StartOnSocket();
-    ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+    ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
     call.Type("n");
     EXPECT_EQ(call.WaitForExit(), 0);
     EXPECT_EQ(call.FileText("node1/DOOR.SYS"), DoorSysWrittenBack());

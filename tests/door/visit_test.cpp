@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "door_texts.h"
 #include "tmux_session.h"
 
 namespace {
 
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
 using door_test::ShellQuote;
 using door_test::TmuxSession;
 
 const std::string kConfiguration = std::string(QUIPS_SOURCE_DIR) + "/examples/DOORCONF.CFG";
-const char kPrompt[] = "Do you want to add a line? [N]:";
 
 // The example board's name, "Quorvane Test Board", framed: 19 + 27 characters wide.
 const std::string kTop = " " + [] {
@@ -65,12 +67,12 @@ class Visit : public ::testing::Test {
   // Starts the door and waits for its question.
   void StartAtTheQuestion() {
     session_.Run(ShellQuote(QUIPS_BINARY) + " " + ShellQuote(kConfiguration) + " SYSOP");
-    ASSERT_TRUE(session_.WaitFor(kPrompt)) << session_.Screen();
+    ASSERT_TRUE(session_.WaitFor(kAddLinePrompt)) << session_.Screen();
   }
   // Answers Y and types the quip.
   void AddQuip(const std::string& quip) {
     session_.Type("y");
-    ASSERT_TRUE(session_.WaitFor("Enter your quip now!")) << session_.Screen();
+    ASSERT_TRUE(session_.WaitFor(kEnterQuip)) << session_.Screen();
     // A few keys at a time, as fingers type: the PC's keyboard buffer holds only 15.
     for (std::size_t typed = 0; typed < quip.size(); typed += 10) {
       session_.Type(quip.substr(typed, 10));
@@ -94,7 +96,7 @@ TEST_F(Visit, EmptyStoreShowsTheFrameThenTheQuestion) {
   EXPECT_EQ(rows[2], kTitle);
   EXPECT_EQ(rows[3], kBottom);
   EXPECT_EQ(rows[4], "");
-  EXPECT_EQ(rows[5], kPrompt);
+  EXPECT_EQ(rows[5], kAddLinePrompt);
   session_.Type("n");
   EXPECT_EQ(session_.ExitStatus(), 0);
   EXPECT_EQ(FileText("qv-quips.qps"), "");
