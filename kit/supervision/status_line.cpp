@@ -99,7 +99,7 @@ void DrawProgramRow(const std::string& clock) {
   LocalWrite(std::string(centring, ' ') + program, 0);
   LocalPadToColumn(68);
   LocalWrite(Caller.DoorStartTime, 0);
-  LocalSetColour(machine::kBlink + machine::kLightGrey, machine::kBlack);
+  LocalSetColour(machine::kBlinking + machine::kLightGrey, machine::kBlack);
   LocalWrite(Flag(Caller.ExitToDos, "X") + Flag(Caller.SysopNext, "N"), 0);
   LocalSetColour(machine::kBlack, machine::kLightGrey);
   if (Caller.ExitToDos == 0 && Caller.SysopNext == 0) LocalWrite(" ", 0);

@@ -2,6 +2,7 @@
 #include "kit/startup/caller_record.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/output_state.h"
+#include "platform/machine/text_colours.h"
 
 namespace kit {
 
@@ -9,8 +10,9 @@ namespace {
 
 // PC colours 0-7 to ANSI foreground parameters; other values pass unchanged.
 int AnsiForeground(int colour) {
-  static constexpr int kAnsi[8] = {30, 34, 32, 36, 31, 35, 33, 37};
-  return colour >= 0 && colour <= 7 ? kAnsi[colour] : colour;
+  return colour >= machine::kBlack && colour <= machine::kLightGrey
+             ? 30 + machine::AnsiColourOf(colour)
+             : colour;
 }
 
 }  // namespace

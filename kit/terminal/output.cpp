@@ -58,7 +58,7 @@ void AttributeCode(char code) {
     if (code == 'i') SendToCaller("\x1b[7m");
     if (code == 'n') SendToCaller("\x1b[0m");
   }
-  if (code == 'b') LocalSetColour(fg + machine::kBlink, bg);
+  if (code == 'b') LocalSetColour(fg + machine::kBlinking, bg);
   if (code == 'i') LocalSetColour(bg, fg);
   if (code == 'n') LocalSetColour(fg, bg);
 }

@@ -49,8 +49,8 @@ void ConsoleClear() {
 
 void ConsoleColour(int foreground, int background) {
   // Foreground 16-31 is the same colour blinking: the blink bit is the background's high bit.
-  if (foreground >= machine::kBlink) {
-    foreground -= machine::kBlink;
+  if (foreground >= machine::kBlinking) {
+    foreground -= machine::kBlinking;
     background += 8;
   }
   attribute = static_cast<std::uint8_t>((foreground + background * 16) & 0xFF);

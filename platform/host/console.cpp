@@ -37,10 +37,9 @@ void WriteAll(int descriptor, std::string_view bytes) {
 
 // The PC colour of a message as an ANSI foreground: bright colours as bold.
 std::string Sgr(int colour) {
-  static constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
   std::string s = "\x1b[";
   s += (colour & 8) ? "1;3" : "0;3";
-  s += kAnsiDigit[colour & 7];
+  s += static_cast<char>('0' + machine::AnsiColourOf(colour & 7));
   s += 'm';
   return s;
 }

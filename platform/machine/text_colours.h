@@ -22,6 +22,13 @@ inline constexpr int kYellow = 14;
 inline constexpr int kWhite = 15;
 
 // Added to a foreground colour: the same colour blinking.
-inline constexpr int kBlink = 16;
+inline constexpr int kBlinking = 16;
+
+// The adapter numbers its first eight colours blue first, ANSI terminals red first: the orders
+// differ by blue and red, and cyan and brown, trading places, so one swap turns either number
+// into the other.
+inline constexpr int kColourOrderSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int AnsiColourOf(int pc_colour) { return kColourOrderSwap[pc_colour]; }
+constexpr int PcColourOf(int ansi_colour) { return kColourOrderSwap[ansi_colour]; }
 
 }  // namespace machine

@@ -17,8 +17,8 @@ void CombineBytes(std::string& text, const std::string& value, Combine combine) 
 }  // namespace
 
 int TextAttribute(int foreground, int background) {
-  if (foreground >= machine::kBlink) {
-    foreground -= machine::kBlink;
+  if (foreground >= machine::kBlinking) {
+    foreground -= machine::kBlinking;
     background += 8;
   }
   return foreground + background * 16;

@@ -1,13 +1,11 @@
 #include "support/video/ansi_interpreter.h"
 
+#include "platform/machine/text_colours.h"
 #include "support/video/window_output.h"
 
 namespace video {
 
 namespace {
-
-// ANSI colour order (red first) to the PC's (blue first).
-constexpr std::uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::uint8_t kBright = 0x08;
 constexpr std::uint8_t kBlink = 0x80;
@@ -42,9 +40,9 @@ std::uint8_t ApplyAttributeParameter(std::uint8_t attribute, std::uint16_t param
       break;
   }
   if (parameter >= 30 && parameter <= 37)
-    return (attribute & ~kForeground) | kPcColour[parameter - 30];
+    return (attribute & ~kForeground) | machine::PcColourOf(parameter - 30);
   if (parameter >= 40 && parameter <= 47)
-    return (attribute & ~kBackground) | (kPcColour[parameter - 40] << 4);
+    return (attribute & ~kBackground) | (machine::PcColourOf(parameter - 40) << 4);
   return attribute;
 }
 

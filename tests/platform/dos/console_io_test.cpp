@@ -48,7 +48,7 @@ TEST_F(ConsoleIoTest, ClearFillsTheScreenInTheColourAndHomesTheCursor) {
 }
 
 TEST_F(ConsoleIoTest, WriteActsOnLineEndsAndBackspaceInTheColour) {
-  dos::ConsoleColour(machine::kBlink + machine::kYellow,
+  dos::ConsoleColour(machine::kBlinking + machine::kYellow,
                      machine::kBlue);  // blinking yellow on blue
   dos::ConsoleWrite("Name? ab\bc\r\nX");
   EXPECT_EQ(Row(0, 8), "Name? ac");
