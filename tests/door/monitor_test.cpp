@@ -43,17 +43,7 @@ class Pane {
     std::string text;
     for (int column = 0; column < 80; ++column) {
       const VTermScreenCell cell = Cell(row, column);
-      const std::uint32_t c = cell.chars[0] ? cell.chars[0] : ' ';
-      if (c < 0x80) {
-        text += static_cast<char>(c);
-      } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      }
+      text += door_test::Utf8(cell.chars[0] ? cell.chars[0] : ' ');
     }
     return text;
   }

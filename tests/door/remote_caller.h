@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,6 +125,8 @@ class RemoteCall {
 // The descriptor a board leaves the caller's socket at (kInheritedSocket).
 inline constexpr int kDoorSocket = 5;
 
+// A character of the Basic Multilingual Plane (what a screen cell holds) in UTF-8.
+std::string Utf8(std::uint32_t c);
 // The lines of examples/DOOR.SYS: a caller on COM1 at 38400 with graphics and an hour left.
 std::string ExampleDoorSys();
 // What the door writes back into it after a visit of under a minute at that rate.
