@@ -5,11 +5,12 @@
 #include <span>
 #include <string>
 
-#include "kit/kit_state.h"
-#include "kit/startup/caller_record.h"
+#include "kit/basics/time_accounting.h"
 #include "kit/startup/door_startup.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/time_accounting.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/kit_state.h"
+#include "kit/supervision/install_supervision.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/services.h"
 #include "platform/machine/line.h"
@@ -41,6 +42,7 @@ void PowerOnWithWindows(std::int32_t port_speed) {
   video::ResetVideoDriver();
   kit::DefineWindows();
   kit::ResetKitState();
+  kit::InstallSupervision();
   kit::Caller.UserName = "JOHN Q. PUBLIC";
   kit::Caller.City = "Dallas";
   kit::Caller.SecurityLevel = 10;

@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "kit/kit_state.h"
-#include "kit/startup/caller_record.h"
+#include "kit/basics/time_accounting.h"
 #include "kit/startup/door_startup.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/time_accounting.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/kit_state.h"
+#include "kit/supervision/install_supervision.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/services.h"
 #include "platform/host/event_wait.h"
@@ -126,6 +127,7 @@ void BM_CodedTextToSocket(benchmark::State& state) {
   video::ResetVideoDriver();
   kit::DefineWindows();
   kit::ResetKitState();
+  kit::InstallSupervision();
   kit::Caller.UserName = "JOHN Q. PUBLIC";
   kit::Caller.City = "Dallas";
   kit::Caller.TimeAllowed = 1000;

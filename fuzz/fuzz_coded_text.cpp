@@ -5,15 +5,16 @@
 #include <span>
 #include <string_view>
 
-#include "kit/kit_state.h"
-#include "kit/startup/caller_record.h"
+#include "kit/basics/time_accounting.h"
 #include "kit/startup/door_startup.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/input_settings.h"
-#include "kit/supervision/time_accounting.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/input_settings.h"
+#include "kit/state/kit_state.h"
+#include "kit/state/output_state.h"
+#include "kit/supervision/install_supervision.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
@@ -53,6 +54,7 @@ struct Pc {
     kit::DefineWindows();
     machine::AttachComLine(1, &line);
     kit::ResetKitState();
+    kit::InstallSupervision();
     kit::Caller.PortSpeed = 2400;
     kit::Caller.ComPort = 1;
     kit::Caller.DataBits = 8;

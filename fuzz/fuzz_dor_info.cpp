@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "fuzz/text_drop_file_checks.h"
-#include "kit/startup/drop_file_values.h"
-#include "kit/startup/text_drop_files.h"
+#include "kit/drop_files/door_sys.h"
+#include "kit/drop_files/dor_info.h"
+#include "kit/drop_files/drop_file_fields.h"
 #include "platform/dos/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

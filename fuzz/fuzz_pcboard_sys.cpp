@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "kit/startup/drop_file_shape.h"
-#include "kit/startup/pcboard_sys.h"
+#include "kit/drop_files/drop_file_shape.h"
+#include "kit/drop_files/pcboard_sys.h"
 
 namespace {
 

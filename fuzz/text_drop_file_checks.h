@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/startup/drop_file_values.h"
-#include "kit/startup/text_drop_files.h"
+#include "kit/drop_files/drop_file_fields.h"
+#include "kit/state/caller_record.h"
 
 namespace fuzz_checks {
 

@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/startup/host_services.h"
-#include "kit/supervision/hang_up.h"
+#include "kit/state/host_services.h"
+#include "kit/supervision/hang_up_exit.h"
+#include "kit/supervision/install_supervision.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
 #include "platform/host/attach_lines.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   dos::AddEndHook(host::CloseConsole);
   dos::SetIdleWait(host::ConsoleIdleWait);
   InstallExitWatchdog();
+  kit::InstallSupervision();
   kit::InstallHangUpExit();
   if (!arguments.error.empty()) {
     host::PlainMessage(arguments.error, machine::kLightRed);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/supervision/connection.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/file_group.h"

@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "kit/startup/caller_record.h"
+#include "kit/basics/text_edits.h"
 #include "kit/startup/door_startup.h"
-#include "kit/startup/text_helpers.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/input_settings.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/input_settings.h"
+#include "kit/state/status_settings.h"
+#include "kit/supervision/door_exit.h"
 #include "kit/supervision/line_input.h"
-#include "kit/supervision/status_settings.h"
 #include "kit/supervision/task_status.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
 #include "platform/machine/text_colours.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "kit/startup/text_helpers.h"
+#include "kit/basics/text_edits.h"
 
 namespace kit {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "kit/startup/caller_record.h"
-#include "kit/startup/text_helpers.h"
+#include "kit/basics/text_edits.h"
+#include "kit/state/caller_record.h"
 #include "platform/dos/console_io.h"
 #include "platform/dos/files.h"
 #include "platform/dos/program.h"

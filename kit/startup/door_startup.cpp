@@ -2,18 +2,21 @@
 
 #include <cstdint>
 
-#include "kit/startup/caller_record.h"
+#include "kit/basics/file_exists.h"
+#include "kit/basics/text_edits.h"
+#include "kit/drop_files/call_info.h"
+#include "kit/drop_files/door32_sys.h"
+#include "kit/drop_files/door_sys.h"
+#include "kit/drop_files/dor_info.h"
+#include "kit/drop_files/pcboard_sys.h"
 #include "kit/startup/command_line.h"
-#include "kit/startup/door32_sys.h"
 #include "kit/startup/door_configuration.h"
-#include "kit/startup/door_settings.h"
-#include "kit/startup/host_services.h"
 #include "kit/startup/local_log_on.h"
-#include "kit/startup/pcboard_sys.h"
-#include "kit/startup/text_drop_files.h"
-#include "kit/startup/text_helpers.h"
-#include "kit/supervision/input_settings.h"
-#include "kit/terminal/output_state.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/door_settings.h"
+#include "kit/state/host_services.h"
+#include "kit/state/input_settings.h"
+#include "kit/state/output_state.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/console_io.h"
 #include "platform/dos/program.h"
@@ -124,13 +127,6 @@ void DoorStartUp() {
   Caller.CallTime = dos::TimeText().substr(0, 5);
   CallReader(keywords);
   Caller.TimeCredit = 0;
-}
-
-void FileExists(const std::string& name, int& result) {
-  std::string work_buffer(45, ' ');
-  int answer = 0;
-  dosutil::DosFindFirst(name + '\0', 63, work_buffer, answer);
-  result = answer == 2 || answer == 18 ? 0 : -1;
 }
 
 }  // namespace kit

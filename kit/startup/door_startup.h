@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 namespace kit {
 
 // The door's start-up: command line, door configuration, drop-file type, sharing, input
@@ -12,8 +10,5 @@ void DoorStartUp();
 // both interpreting ANSI) with window 1 current, and the line input's defaults.
 void DefineWindows();
 void SetInputDefaults();
-
-// -1 when a directory search finds the name, 0 when it does not.
-void FileExists(const std::string& name, int& result);
 
 }  // namespace kit

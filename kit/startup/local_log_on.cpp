@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "kit/startup/caller_record.h"
-#include "kit/startup/reader_steps.h"
-#include "kit/startup/text_helpers.h"
+#include "kit/basics/text_edits.h"
+#include "kit/drop_files/reader_begin_finish.h"
+#include "kit/state/caller_record.h"
 #include "platform/dos/console_io.h"
 #include "platform/machine/text_colours.h"
 

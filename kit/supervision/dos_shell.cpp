@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/startup/caller_record.h"
-#include "kit/startup/door_settings.h"
-#include "kit/supervision/input_settings.h"
-#include "kit/supervision/time_accounting.h"
-#include "kit/terminal/number_text.h"
+#include "kit/basics/number_text.h"
+#include "kit/basics/time_accounting.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/door_settings.h"
+#include "kit/state/input_settings.h"
+#include "kit/state/output_state.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
 #include "kit/terminal/prompts.h"
 #include "platform/dos/exec.h"
 #include "platform/dos/files.h"

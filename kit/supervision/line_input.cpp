@@ -2,18 +2,20 @@
 
 #include <string>
 
-#include "kit/startup/caller_record.h"
+#include "kit/basics/time_accounting.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/input_settings.h"
+#include "kit/state/output_state.h"
 #include "kit/supervision/chat.h"
-#include "kit/supervision/connection.h"
+#include "kit/supervision/door_exit.h"
 #include "kit/supervision/dos_shell.h"
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/input_settings.h"
 #include "kit/supervision/status_line.h"
-#include "kit/supervision/time_accounting.h"
+#include "kit/supervision/time_warnings.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/keys.h"
 #include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
 #include "kit/terminal/prompts.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/keyboard.h"
@@ -226,11 +228,6 @@ void SysopKey(const std::string& key, long& deadline) {
     default:
       break;  // every other extended key is ignored
   }
-}
-
-void Bell() {
-  if (Caller.PageBellOn == -1) LocalWrite(std::string(1, '\a'), 0);
-  SendToCaller(std::string(1, '\a'));
 }
 
 }  // namespace kit

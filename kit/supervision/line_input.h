@@ -12,6 +12,5 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
 std::string WaitForKey();
 void EchoKey(const std::string& key);
 void SysopKey(const std::string& key, long& deadline);
-void Bell();
 
 }  // namespace kit

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "kit/startup/caller_record.h"
-#include "kit/startup/door_settings.h"
-#include "kit/supervision/status_settings.h"
+#include "kit/basics/number_text.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/door_settings.h"
+#include "kit/state/output_state.h"
+#include "kit/state/status_settings.h"
 #include "kit/supervision/task_status.h"
-#include "kit/terminal/number_text.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
 #include "platform/dos/clock.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/cpu.h"

@@ -1,6 +1,6 @@
 #include "kit/supervision/task_status.h"
 
-#include "kit/startup/caller_record.h"
+#include "kit/state/caller_record.h"
 #include "platform/dos/task_status.h"
 
 namespace kit {

@@ -1,14 +1,14 @@
-// The warnings as the caller's time runs out, the time-up exit and the time given back after
-// a chat.
-#include "kit/startup/caller_record.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/time_accounting.h"
-#include "kit/supervision/time_state.h"
+// The warnings as the caller's time runs out and the time-up exit.
+#include "kit/supervision/time_warnings.h"
+
+#include "kit/basics/time_accounting.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/time_state.h"
+#include "kit/supervision/door_exit.h"
 #include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
-#include "platform/dos/clock.h"
 #include "platform/machine/text_colours.h"
 
 namespace kit {
@@ -38,14 +38,6 @@ void TimeWarnings(int minutes) {
     Exit.CarrierLost = 1;
     CloseDoor();
   }
-}
-
-void CreditChatTime(long start_seconds) {
-  long now = dos::WholeSecondsSinceMidnight();
-  if (start_seconds > now) now += 86400;  // the chat ran past midnight
-  const int credit = static_cast<int>((now - start_seconds) / 60);
-  Caller.TimeOutMinute += credit;
-  Caller.TimeCredit += credit;
 }
 
 }  // namespace kit

@@ -1,7 +1,7 @@
 // Colour selection: the ANSI sequence a caller with graphics receives and the local attribute.
-#include "kit/startup/caller_record.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/output_state.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
 #include "platform/machine/text_colours.h"
 
 namespace kit {

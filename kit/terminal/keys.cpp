@@ -1,9 +1,9 @@
 // Keys from the caller's line and the local keyboard, never waiting.
 #include "kit/terminal/keys.h"
 
-#include "kit/startup/caller_record.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/input_settings.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/input_settings.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/keyboard.h"
 

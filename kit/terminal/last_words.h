@@ -3,20 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine/text_colours.h"
+#include "kit/state/last_words_state.h"
 
 namespace kit {
-
-// The door's last lines (why it ended, the farewell) as the local screen shows them, kept for
-// the sysop's terminal, where they stay readable after the exit.
-struct LastWordsState {
-  bool Keeping = false;
-  std::string Line;  // the line being written, as shown
-  int LineColour = machine::kLightGrey;
-  int Colour = machine::kLightGrey;  // the local foreground now
-};
-
-extern LastWordsState LastWords;
 
 // From here on every line the local screen gets is kept; later calls change nothing.
 void StartLastWords();

@@ -1,10 +1,10 @@
 // The sysop's side of the output: window writes, attribute, cursor, and the BS-blank-BS erase
-// that also reaches the caller.
-#include "kit/startup/caller_record.h"
-#include "kit/supervision/connection.h"
+// and the bell that also reach the caller.
+#include "kit/state/caller_record.h"
+#include "kit/state/output_state.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
 #include "platform/dos/console_io.h"
 #include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
@@ -77,6 +77,11 @@ void LocalNotice(std::string_view text, int colour) {
   LocalWrite(text, 1);
   LastWords.Keeping = keeping;
   dos::ConsoleMessage(text, colour);
+}
+
+void Bell() {
+  if (Caller.PageBellOn == -1) LocalWrite(std::string(1, '\a'), 0);
+  SendToCaller(std::string(1, '\a'));
 }
 
 }  // namespace kit

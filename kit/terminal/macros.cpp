@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "kit/startup/caller_record.h"
-#include "kit/supervision/line_input.h"
-#include "kit/supervision/time_accounting.h"
-#include "kit/terminal/number_text.h"
+#include "kit/basics/number_text.h"
+#include "kit/basics/time_accounting.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/text_utility_state.h"
+#include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
-#include "kit/terminal/text_utility_state.h"
 #include "platform/dos/clock.h"
 
 namespace kit {

@@ -1,18 +1,16 @@
 // The coded-text engine: plain text to both screens, colour codes, attribute codes and macros.
 #include "kit/terminal/output.h"
 
-#include "kit/startup/caller_record.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/line_input.h"
-#include "kit/supervision/status_line.h"
-#include "kit/supervision/time_accounting.h"
-#include "kit/supervision/time_state.h"
+#include "kit/basics/time_accounting.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/output_state.h"
+#include "kit/state/supervision_hooks.h"
+#include "kit/state/time_state.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/macros.h"
-#include "kit/terminal/output_state.h"
 #include "kit/terminal/prompts.h"
 #include "platform/machine/text_colours.h"
-#include "support/serial/serial_driver.h"
 
 namespace kit {
 
@@ -28,25 +26,13 @@ int HexDigit(std::string_view text, std::size_t at) {
   return 0;
 }
 
-constexpr std::size_t kTransmitRing = 8192;  // the driver's transmit ring
-
-// Plain characters wait for room in the transmit ring as every other send does, so a full
-// ring loses none of them; the carrier is tested once, after the whole text. A carrier gone
-// while waiting drops the rest, and that test then closes the door.
-void QueueForCaller(std::string_view run) {
-  while (!run.empty()) {
-    const std::string_view piece = run.substr(0, kTransmitRing);
-    run.remove_prefix(piece.size());
-    if (!WaitForRoom(piece.size())) return;
-    int status = 0;
-    serial::ComWriteString(Caller.ComPort, piece, status);
-  }
-}
-
 // A run of plain characters, to the caller's port and to the local window, each in one write:
 // both sides get the same bytes in the same order as one character at a time would give them.
+// They wait for room in the transmit ring as every other send does, so a full ring loses none
+// of them; the carrier is tested once, after the whole text. A carrier gone while waiting drops
+// the rest, and that test then closes the door.
 void WritePlainRun(std::string_view run) {
-  if (!LocalMode()) QueueForCaller(run);
+  if (!LocalMode()) WriteInRingPieces(run);
   LocalWrite(run, 0);
 }
 
@@ -65,14 +51,14 @@ void AttributeCode(char code) {
 
 void CheckCarrierAfterText() {
   if (LocalMode()) return;
-  if (CallerGone()) CarrierLostExit();
+  if (CallerGone()) Supervision.CarrierLost();
   Exit.CarrierLost = 0;
 }
 
 }  // namespace
 
 void WriteCodedText(std::string_view text) {
-  DrawStatusLine();
+  Supervision.RefreshStatus();
   std::size_t p = 0;
   while (p < text.size()) {
     if (text[p] != '@') {
@@ -119,7 +105,7 @@ void PrintInColour(std::string_view text, int beep, int line_ends, int colour) {
   SendToCaller(sequence);
   if (Time.TimeCheckGuard != "N") {
     Caller.MinutesLeft = ComputeMinutesLeft();
-    TimeWarnings(Caller.MinutesLeft);
+    Supervision.TimeWarnings(Caller.MinutesLeft);
   } else {
     Time.TimeCheckGuard = "Y";
   }

@@ -32,4 +32,7 @@ void LocalNotice(std::string_view text, int colour = machine::kLightRed);
 void EraseToLineStart();
 void EraseBackToColumn(int column);
 
+// The bell: to the caller, and to the local screen when the page bell is on.
+void Bell();
+
 }  // namespace kit

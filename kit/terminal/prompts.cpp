@@ -1,16 +1,15 @@
 // Line ends, clearing the caller window, and the two prompts that wait for one key.
 #include "kit/terminal/prompts.h"
 
-#include "kit/startup/caller_record.h"
-#include "kit/startup/text_helpers.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/input_settings.h"
-#include "kit/supervision/line_input.h"
-#include "kit/supervision/status_line.h"
+#include "kit/basics/text_edits.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/input_settings.h"
+#include "kit/state/output_state.h"
+#include "kit/state/supervision_hooks.h"
+#include "kit/state/text_utility_state.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/one_key_prompts.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
-#include "kit/terminal/text_utility_state.h"
 #include "platform/machine/text_colours.h"
 #include "support/video/door_windows.h"
 #include "support/video/window_driver.h"
@@ -32,7 +31,7 @@ void ClearScreen() {
   int error = 0;
   video::ClearWindow(video::kCallerWindow, error);
   if (!LocalMode()) SendToCaller("\f");
-  DrawStatusLine();
+  Supervision.RefreshStatus();
 }
 
 namespace {
@@ -42,7 +41,7 @@ void OneKeyPrompt(std::string_view prompt) {
   Input.SkipNextNewline = 1;
   PrintInColour(prompt, 0, 0, machine::kYellow);
   int single_key = -1;
-  InputLine("", 0, single_key, machine::kYellow);
+  Supervision.InputLine("", 0, single_key, machine::kYellow);
 }
 
 }  // namespace

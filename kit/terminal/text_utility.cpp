@@ -1,12 +1,13 @@
 // The command-driven text utility; the door itself asks only for MORE, PRES and NAME.
 #include <string>
 
-#include "kit/startup/text_helpers.h"
-#include "kit/supervision/time_state.h"
-#include "kit/terminal/number_text.h"
+#include "kit/basics/file_exists.h"
+#include "kit/basics/number_text.h"
+#include "kit/basics/text_edits.h"
+#include "kit/state/text_utility_state.h"
+#include "kit/state/time_state.h"
 #include "kit/terminal/one_key_prompts.h"
 #include "kit/terminal/prompts.h"
-#include "kit/terminal/text_utility_state.h"
 #include "support/dos/dos_helpers.h"
 
 namespace kit {
@@ -51,13 +52,11 @@ std::string WithoutTrailingBlanks(const std::string& text) {
   return last == std::string::npos ? "" : text.substr(0, last + 1);
 }
 
-// The find-first test of start-up's file check: only "not found" and "no more files" say absent.
+// Start-up's file check, as "Y" or "N".
 std::string FileExistsAnswer(const std::string& name) {
-  constexpr std::uint8_t kAnyAttribute = 63;
-  std::string work_area(45, ' ');
-  int result = 0;
-  dosutil::DosFindFirst(name + '\0', kAnyAttribute, work_area, result);
-  return result == 2 || result == 18 ? "N" : "Y";
+  int exists = 0;
+  FileExists(name, exists);
+  return exists == -1 ? "Y" : "N";
 }
 
 }  // namespace

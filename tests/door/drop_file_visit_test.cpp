@@ -20,7 +20,7 @@ using door_test::ShellQuote;
 using door_test::TmuxSession;
 
 std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/tests/kit/startup/fixtures/" + name,
+  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/tests/kit/drop_files/fixtures/" + name,
                    std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
-#include "kit/startup/caller_record.h"
+#include "kit/basics/time_accounting.h"
 #include "kit/startup/door_startup.h"
-#include "kit/supervision/time_accounting.h"
+#include "kit/state/caller_record.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "quips/colour_settings.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/startup/caller_record.h"
 #include "kit/startup/door_startup.h"
-#include "kit/supervision/input_settings.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/input_settings.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"

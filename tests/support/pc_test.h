@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/kit_state.h"
+#include "kit/state/kit_state.h"
+#include "kit/supervision/install_supervision.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/services.h"
 #include "platform/machine/machine.h"
@@ -19,6 +20,7 @@ class PcTest : public ::testing::Test {
     dos::InstallDos();
     video::ResetVideoDriver();
     kit::ResetKitState();
+    kit::InstallSupervision();
     clock_ = dos::FakeClock(dos::ClockReading{2026, 6, 15, 10, 0, 0, 0, 1});
     dos::SetClock(&clock_);
   }

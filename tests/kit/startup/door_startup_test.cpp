@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/kit_state.h"
-#include "kit/startup/caller_record.h"
-#include "kit/startup/door_settings.h"
-#include "kit/startup/host_services.h"
-#include "kit/startup/text_helpers.h"
-#include "kit/supervision/input_settings.h"
-#include "kit/terminal/output_state.h"
+#include "kit/basics/file_exists.h"
+#include "kit/basics/text_edits.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/door_settings.h"
+#include "kit/state/host_services.h"
+#include "kit/state/input_settings.h"
+#include "kit/state/kit_state.h"
+#include "kit/state/output_state.h"
 #include "platform/dos/services.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/text_colours.h"

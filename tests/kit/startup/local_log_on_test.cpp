@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kit/startup/caller_record.h"
-#include "kit/terminal/output_state.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/output_state.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/memory.h"
 #include "tests/kit/startup/startup_fixture.h"

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "kit/supervision/connection.h"
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/input_settings.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/input_settings.h"
 #include "kit/supervision/line_input.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/one_key_prompts.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/text_colours.h"

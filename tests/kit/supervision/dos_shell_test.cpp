@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "kit/startup/door_settings.h"
+#include "kit/state/door_settings.h"
 #include "kit/supervision/line_input.h"
 #include "kit/terminal/output.h"
 #include "platform/machine/text_colours.h"

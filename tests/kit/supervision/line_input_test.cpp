@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/input_settings.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/input_settings.h"
 #include "kit/terminal/keys.h"
 #include "kit/terminal/output.h"
 #include "platform/machine/text_colours.h"

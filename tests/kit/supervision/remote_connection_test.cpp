@@ -6,12 +6,13 @@
 #include <regex>
 #include <string>
 
-#include "kit/startup/door_settings.h"
-#include "kit/startup/host_services.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/hang_up.h"
+#include "kit/state/door_settings.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/host_services.h"
+#include "kit/supervision/door_exit.h"
+#include "kit/supervision/hang_up_exit.h"
 #include "kit/supervision/line_input.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/hang_up.h"
 #include "platform/host/signals.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "kit/startup/door_settings.h"
-#include "kit/supervision/status_settings.h"
+#include "kit/state/door_settings.h"
+#include "kit/state/output_state.h"
+#include "kit/state/status_settings.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/text_colours.h"
 #include "tests/kit/supervision/supervision_fixture.h"

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "kit/startup/caller_record.h"
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/input_settings.h"
-#include "kit/supervision/time_accounting.h"
+#include "kit/basics/time_accounting.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/input_settings.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
 #include "platform/machine/bios.h"

@@ -1,11 +1,13 @@
+#include "kit/supervision/time_warnings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kit/supervision/exit_state.h"
+#include "kit/basics/time_accounting.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/time_state.h"
 #include "kit/supervision/line_input.h"
-#include "kit/supervision/time_accounting.h"
-#include "kit/supervision/time_state.h"
 #include "platform/machine/text_colours.h"
 #include "tests/kit/supervision/supervision_fixture.h"
 

@@ -9,8 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "kit/supervision/connection.h"
-#include "kit/supervision/exit_state.h"
+#include "kit/state/exit_state.h"
+#include "kit/supervision/door_exit.h"
+#include "kit/terminal/connection.h"
 #include "tests/kit/supervision/supervision_fixture.h"
 
 namespace {

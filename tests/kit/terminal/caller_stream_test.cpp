@@ -2,15 +2,15 @@
 // hand-stepped machine.
 #include <gtest/gtest.h>
 
-#include "kit/startup/caller_record.h"
-#include "kit/supervision/connection.h"
-#include "kit/supervision/exit_state.h"
-#include "kit/supervision/input_settings.h"
+#include "kit/state/caller_record.h"
+#include "kit/state/exit_state.h"
+#include "kit/state/input_settings.h"
+#include "kit/state/output_state.h"
+#include "kit/state/text_utility_state.h"
+#include "kit/terminal/connection.h"
 #include "kit/terminal/keys.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
 #include "kit/terminal/prompts.h"
-#include "kit/terminal/text_utility_state.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
 #include "platform/machine/machine_thread.h"

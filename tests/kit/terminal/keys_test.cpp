@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/supervision/input_settings.h"
+#include "kit/state/input_settings.h"
 #include "kit/terminal/output.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 

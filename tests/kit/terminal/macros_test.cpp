@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/state/text_utility_state.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/text_utility_state.h"
 #include "platform/machine/text_colours.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 

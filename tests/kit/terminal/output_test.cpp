@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/supervision/time_state.h"
-#include "kit/terminal/output_state.h"
+#include "kit/state/output_state.h"
+#include "kit/state/time_state.h"
 #include "platform/machine/text_colours.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 

@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
-#include "kit/startup/text_helpers.h"
-#include "kit/supervision/input_settings.h"
-#include "kit/supervision/time_state.h"
+#include "kit/basics/text_edits.h"
+#include "kit/state/input_settings.h"
+#include "kit/state/output_state.h"
+#include "kit/state/text_utility_state.h"
+#include "kit/state/time_state.h"
 #include "kit/terminal/output.h"
-#include "kit/terminal/output_state.h"
-#include "kit/terminal/text_utility_state.h"
 #include "platform/machine/text_colours.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 

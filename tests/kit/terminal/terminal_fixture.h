@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kit/startup/caller_record.h"
-#include "kit/supervision/time_accounting.h"
+#include "kit/basics/time_accounting.h"
+#include "kit/state/caller_record.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/services.h"
 #include "tests/support/kit_screen_test.h"

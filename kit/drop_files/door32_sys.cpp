@@ -1,0 +1,105 @@
+// DOOR32.SYS line by line: comm type, comm or socket handle, rate, the board's name and
+// version, the caller's record number, real name, handle (alias), security level, minutes left,
+// emulation, node number.
+#include "kit/drop_files/door32_sys.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/basics/text_edits.h"
+#include "kit/drop_files/drop_file_fields.h"
+#include "kit/drop_files/drop_file_io.h"
+#include "kit/drop_files/reader_begin_finish.h"
+#include "kit/state/host_services.h"
+#include "kit/terminal/output.h"
+#include "platform/dos/files.h"
+#include "platform/dos/program.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kSerial = 1;
+// The port a DOOR32.SYS caller is on: the file names no COM port, only the line itself.
+constexpr int kDoor32Port = 1;
+// A socket or a line set up by the sysop runs at no rate of its own; boards that know none
+// write 0, and the port then opens at the driver's fastest plain rate.
+constexpr std::int32_t kRateOfNoRate = 38400;
+
+// Emulation 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 MaxGraphics: RIP and MaxGraphics terminals
+// show ANSI; a code the file should not hold gets plain text, which every terminal shows.
+int GraphicsOf(int emulation) {
+  switch (emulation) {
+    case 1:
+    case 3:
+    case 4:
+      return 1;
+    case 2:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+std::string TextOf(std::string_view line) { return TrimBlanks(TrimPadding(line)); }
+
+}  // namespace
+
+Door32Line ParseDoor32Sys(std::string_view file, CallerRecord& caller) {
+  const std::vector<std::string> lines = dos::SplitLines(file);
+  auto number = [&](std::size_t n) { return LeadingNumber(LineOf(lines, n)); };
+
+  Door32Line line;
+  line.CommType = StoreAs<int>(number(1));
+  line.Handle = StoreAs<int>(number(2));
+  const auto rate = StoreAs<std::int32_t>(number(3));
+  caller.UserRecordNumber = StoreAs<std::int32_t>(number(5));
+  // Names are whole lines: a comma is part of a name here.
+  const std::string real_name = TextOf(LineOf(lines, 6));
+  caller.UserName = real_name.empty() ? TextOf(LineOf(lines, 7)) : real_name;
+  caller.SecurityLevel = StoreAs<std::int32_t>(number(8));
+  caller.TimeAllowed = StoreAs<int>(number(9));
+  caller.GraphicsMode = GraphicsOf(StoreAs<int>(number(10)));
+  // A board of one line may leave the node out; it is then node 1, as the readers of the
+  // files without a node line have it.
+  caller.NodeNumber = TextOf(LineOf(lines, 11)).empty() ? 1 : StoreAs<int>(number(11));
+  caller.PageBellOn = 0;
+  caller.CallerAlarmOn = 0;
+
+  if (line.CommType == 0) {
+    caller.PortSpeed = 1;
+    caller.ComPort = 0;
+  } else {
+    caller.PortSpeed = rate;
+    caller.ComPort = kDoor32Port;
+  }
+  return line;
+}
+
+void ReadDoor32Sys(const std::string& irq_override, const std::string& address_override) {
+  BeginReader();
+  const Door32Line line = ParseDoor32Sys(ReadDropFileOrEnd(kDoor32SysShape), Caller);
+  if (!LocalMode()) {
+    // A line the sysop set for the port wins; else the descriptor the board left open.
+    bool has_line = Host.LineSet && Host.LineSet(Caller.ComPort);
+    std::string problem;
+    if (!has_line && Host.AttachInheritedLine)
+      has_line =
+          Host.AttachInheritedLine(Caller.ComPort, line.Handle, line.CommType == kSerial, problem);
+    if (Caller.PortSpeed == 0) {
+      // Boards write a rate of 0 for a caller at the board's own keyboard.
+      if (has_line) {
+        Caller.PortSpeed = kRateOfNoRate;
+      } else {
+        Caller.PortSpeed = 1;
+        Caller.ComPort = 0;
+      }
+    } else if (!problem.empty()) {
+      LocalNotice("Caller's line in ( " + Caller.DropFilePath + " ): " + problem);
+      dos::EndProgram(0);
+    }
+  }
+  FinishReader(irq_override, address_override);
+}
+
+}  // namespace kit

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kit/state/caller_record.h"
+
+namespace kit {
+
+// DOOR32.SYS: eleven lines, one value each. It names the caller's line by a descriptor the
+// board leaves open in the door rather than by a COM port; the door takes it as COM1. Boards
+// never read the file back, so the door never writes it.
+
+// What the file says about the caller's line.
+struct Door32Line {
+  int CommType = 0;  // 0 local, 1 serial, 2 telnet
+  int Handle = -1;   // the descriptor of the serial line or socket; -1: handed over otherwise
+};
+
+// The file's lines into the caller record, the local decision included. Lines the file lacks
+// read as empty.
+Door32Line ParseDoor32Sys(std::string_view file, CallerRecord& caller);
+
+void ReadDoor32Sys(const std::string& irq_override, const std::string& address_override);
+
+}  // namespace kit

@@ -1,0 +1,76 @@
+#include "kit/drop_files/drop_file_io.h"
+
+#include "kit/basics/file_exists.h"
+#include "kit/drop_files/drop_file_fields.h"
+#include "kit/state/caller_record.h"
+#include "kit/terminal/output.h"
+#include "platform/dos/files.h"
+#include "platform/dos/program.h"
+
+namespace kit {
+
+namespace {
+
+void WriteBackFailed() { LocalNotice("Could not write back ( " + Caller.DropFilePath + " )!"); }
+
+// "a PCBOARD.SYS ( path ): expected ..., found ...!" for a file without the layout's shape;
+// empty when it has it.
+std::string ShapeProblem(const DropFileShape& shape, const std::string& bytes) {
+  const std::string problem = shape.problem(bytes);
+  if (problem.empty()) return "";
+  return "a " + std::string(shape.layout) + " ( " + Caller.DropFilePath + " ): " + problem + "!";
+}
+
+}  // namespace
+
+std::string ReadDropFileOrEnd(const DropFileShape& shape) {
+  const std::string& path = Caller.DropFilePath;
+  int exists = 0;
+  FileExists(path, exists);
+  std::string bytes;
+  const dos::DosError error =
+      exists == -1 ? dos::ReadFile(path, bytes, kMaxDropFileBytes) : dos::DosError::kFileNotFound;
+  switch (error) {
+    case dos::DosError::kNone: {
+      const std::string problem = ShapeProblem(shape, bytes);
+      if (problem.empty()) return bytes;
+      LocalNotice("Not " + problem);
+      break;
+    }
+    case dos::DosError::kFileNotFound:
+    case dos::DosError::kPathNotFound:
+      LocalNotice("Could not find ( " + path + " )!");
+      break;
+    case dos::DosError::kInvalidDrive:
+      LocalNotice("Could not find ( " + path + " )!");
+      LocalNotice(dos::ResolvePath(path).message);
+      break;
+    default:  // found but not readable: a directory in its place, or no permission
+      LocalNotice("Could not read ( " + path + " )!");
+      break;
+  }
+  dos::EndProgram(0);
+}
+
+bool ReadDropFileForWriteBack(const DropFileShape& shape, std::string& bytes) {
+  // One byte over the limit tells a file too big to keep whole from one that just fits.
+  const dos::DosError error = dos::ReadFile(Caller.DropFilePath, bytes, kMaxDropFileBytes + 1);
+  if (error == dos::DosError::kFileNotFound) {
+    bytes.clear();
+    return true;
+  }
+  if (error != dos::DosError::kNone || bytes.size() > kMaxDropFileBytes) {
+    WriteBackFailed();
+    return false;
+  }
+  const std::string problem = ShapeProblem(shape, bytes);
+  if (problem.empty()) return true;
+  LocalNotice("Not written back, not " + problem);
+  return false;
+}
+
+void ReplaceDropFile(std::string_view bytes) {
+  if (dos::ReplaceFile(Caller.DropFilePath, bytes) != dos::DosError::kNone) WriteBackFailed();
+}
+
+}  // namespace kit

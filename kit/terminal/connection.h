@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// The layer between the door and the serial driver: the port opened, keys read, text sent, the
+// carrier watched. A lost carrier goes up to supervision's carrier-loss sequence.
+void OpenCommPort(const std::string& irq_override, const std::string& address_override);
+
+int CarrierPresent();
+// The carrier is gone and no key the caller sent before it went is left to take: what every
+// carrier test of the door acts on.
+bool CallerGone();
+void ReadRemoteKey(std::string& key);
+void RemoteKeysWaiting(int& count);
+void SendToCaller(std::string_view text);
+void PauseSeconds(int seconds);
+
+// Waits until length more bytes fit in the transmit ring, without looking at the carrier
+// first. False when the carrier went while waiting. A ring that has not drained for 60 seconds
+// is a line that has gone: the carrier-loss sequence.
+bool WaitForRoom(std::size_t length);
+
+// The text into the transmit ring in ring-sized pieces, each once it has room (WaitForRoom).
+// False, with the rest dropped, when the carrier went while waiting.
+bool WriteInRingPieces(std::string_view text);
+
+}  // namespace kit
