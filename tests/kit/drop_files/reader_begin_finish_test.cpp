@@ -8,7 +8,7 @@
 
 namespace {
 
-using ReaderSteps = testing_support::PcTest;
+using ReaderBeginFinish = testing_support::PcTest;
 
 TEST(FirstWordOf, TextBeforeTheFirstBlank) {
   EXPECT_EQ(kit::FirstWordOf("JOHN Q PUBLIC"), "JOHN");
@@ -17,7 +17,7 @@ TEST(FirstWordOf, TextBeforeTheFirstBlank) {
   EXPECT_EQ(kit::FirstWordOf(""), "");
 }
 
-TEST_F(ReaderSteps, CommonStepsFillTheRunFields) {
+TEST_F(ReaderBeginFinish, CommonStepsFillTheRunFields) {
   kit::Caller.SysopFirstName = "Pat";
   kit::Caller.SysopLastName = "Sysop";
   kit::Caller.DataBits = 7;
@@ -37,7 +37,7 @@ TEST_F(ReaderSteps, CommonStepsFillTheRunFields) {
   EXPECT_EQ(kit::Output.CurrentForeground, 7);
 }
 
-TEST_F(ReaderSteps, ReaderThatNamesTheFirstNameItselfKeepsIt) {
+TEST_F(ReaderBeginFinish, ReaderThatNamesTheFirstNameItselfKeepsIt) {
   kit::Caller.UserName = "JOHN PUBLIC";
   kit::Caller.FirstName = "Johnny";
   kit::Caller.PortSpeed = 1;

@@ -16,9 +16,9 @@ namespace {
 
 using kit::Exit;
 
-class ConnectionTest : public supervision_test::SupervisionTest {};
+class DoorExitTest : public supervision_test::SupervisionTest {};
 
-TEST_F(ConnectionTest, LocalModeTouchesNoPort) {
+TEST_F(DoorExitTest, LocalModeTouchesNoPort) {
   EXPECT_EQ(kit::CarrierPresent(), 1);
   int count = 7;
   kit::RemoteKeysWaiting(count);
@@ -30,7 +30,7 @@ TEST_F(ConnectionTest, LocalModeTouchesNoPort) {
   EXPECT_EQ(Shown(1), "");
 }
 
-TEST_F(ConnectionTest, StandardFarewellPausesThreeSeconds) {
+TEST_F(DoorExitTest, StandardFarewellPausesThreeSeconds) {
   Exit.CarrierLost = 1;  // a forced close: the pauses' carrier tests clear it
   EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
   EXPECT_EQ(Elapsed(), 3);
@@ -46,14 +46,14 @@ TEST_F(ConnectionTest, StandardFarewellPausesThreeSeconds) {
   EXPECT_EQ(Exit.CarrierLost, 0);
 }
 
-TEST_F(ConnectionTest, BlankExitLineGivesTheStandardFarewell) {
+TEST_F(DoorExitTest, BlankExitLineGivesTheStandardFarewell) {
   Exit.ExitLine1 = "   ";
   Exit.ExitColour1 = machine::kMagenta;
   EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
   EXPECT_EQ(Shown(1), "Closing Door . . . Click!");
 }
 
-TEST_F(ConnectionTest, CustomFarewellColours) {
+TEST_F(DoorExitTest, CustomFarewellColours) {
   const struct {
     int colour1, colour2, shown1, shown2;
   } cases[] = {{0, 16, 10, 13}, {5, 3, 5, 3}, {15, 0, 15, 13}};
@@ -72,7 +72,7 @@ TEST_F(ConnectionTest, CustomFarewellColours) {
   }
 }
 
-TEST_F(ConnectionTest, ColourCodesInTheExitLineTakeOver) {
+TEST_F(DoorExitTest, ColourCodesInTheExitLineTakeOver) {
   Exit.ExitLine1 = "ab@X0Ccd";
   Exit.ExitColour1 = machine::kMagenta;
   Exit.ExitColour2 = machine::kCyan;
@@ -82,7 +82,7 @@ TEST_F(ConnectionTest, ColourCodesInTheExitLineTakeOver) {
   EXPECT_EQ(Shown(2), "");
 }
 
-TEST_F(ConnectionTest, NetworkModePutsTheShareRetryBack) {
+TEST_F(DoorExitTest, NetworkModePutsTheShareRetryBack) {
   Exit.ExitLine1 = "Bye";
   dosutil::SetShareRetry(5, 2);
   kit::Settings.NetworkMode = 1;
@@ -91,21 +91,21 @@ TEST_F(ConnectionTest, NetworkModePutsTheShareRetryBack) {
   EXPECT_EQ(dos::CurrentShareRetry().delay, 1);
 }
 
-TEST_F(ConnectionTest, ShareRetryUntouchedWithoutNetworkMode) {
+TEST_F(DoorExitTest, ShareRetryUntouchedWithoutNetworkMode) {
   Exit.ExitLine1 = "Bye";
   dosutil::SetShareRetry(5, 2);
   EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
   EXPECT_EQ(dos::CurrentShareRetry().retries, 5);
 }
 
-TEST_F(ConnectionTest, PauseSeconds) {
+TEST_F(DoorExitTest, PauseSeconds) {
   kit::PauseSeconds(0);
   EXPECT_EQ(Elapsed(), 0);
   kit::PauseSeconds(2);
   EXPECT_EQ(Elapsed(), 2);
 }
 
-TEST_F(ConnectionTest, PauseSecondsAcrossMidnight) {
+TEST_F(DoorExitTest, PauseSecondsAcrossMidnight) {
   // A target of exactly midnight (86400) can never be reached on the clock of the day.
   ArriveAt(23, 59, 59, 60);
   kit::PauseSeconds(1);
@@ -115,7 +115,7 @@ TEST_F(ConnectionTest, PauseSecondsAcrossMidnight) {
   EXPECT_EQ(dos::TimeText(), "00:00:01");
 }
 
-TEST_F(ConnectionTest, CarrierLossInLocalModeEndsThroughTheFarewell) {
+TEST_F(DoorExitTest, CarrierLossInLocalModeEndsThroughTheFarewell) {
   Exit.ExitLine1 = "Bye";
   EXPECT_EQ(ExitCodeOf([] { kit::CarrierLostExit(); }), 0);
   EXPECT_EQ(Exit.CarrierLost, 1);
