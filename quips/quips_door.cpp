@@ -10,7 +10,7 @@
 #include "kit/state/status_settings.h"
 #include "kit/supervision/door_exit.h"
 #include "kit/supervision/line_input.h"
-#include "kit/supervision/task_status.h"
+#include "kit/supervision/task_report.h"
 #include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"

@@ -6,7 +6,7 @@
 #include "kit/state/input_settings.h"
 #include "kit/state/output_state.h"
 #include "kit/supervision/line_input.h"
-#include "kit/supervision/task_status.h"
+#include "kit/supervision/task_report.h"
 #include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"

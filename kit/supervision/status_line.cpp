@@ -11,7 +11,7 @@
 #include "kit/state/door_settings.h"
 #include "kit/state/output_state.h"
 #include "kit/state/status_settings.h"
-#include "kit/supervision/task_status.h"
+#include "kit/supervision/task_report.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/clock.h"
 #include "platform/machine/bios.h"

@@ -1,4 +1,4 @@
-#include "kit/supervision/task_status.h"
+#include "kit/supervision/task_report.h"
 
 #include "kit/state/caller_record.h"
 #include "platform/dos/task_status.h"
