@@ -21,9 +21,8 @@ namespace kit {
 
 namespace {
 
-constexpr std::size_t kTransmitRing = 8192;  // the driver's transmit ring
-constexpr int kNoUart = -9;                  // ComOpen's answer where no UART answers
-constexpr int kBadRate = -2;                 // ComOpen's answer to a rate it does not know
+constexpr int kNoUart = -9;   // ComOpen's answer where no UART answers
+constexpr int kBadRate = -2;  // ComOpen's answer to a rate it does not know
 
 // What a line that is not a serial device runs at when the drop file's rate is none the driver
 // knows: a socket or stdio carries any rate, and pacing, if asked for, needs one.
@@ -165,18 +164,6 @@ void SendToCaller(std::string_view text) {
   }
   Exit.CarrierLost = 0;
   if (!WriteInRingPieces(text)) Supervision.CarrierLost();
-}
-
-bool WriteInRingPieces(std::string_view text) {
-  // A text longer than the ring would never find room as a whole: it goes in ring-sized pieces.
-  while (!text.empty()) {
-    const std::string_view piece = text.substr(0, kTransmitRing);
-    text.remove_prefix(piece.size());
-    if (!WaitForRoom(piece.size())) return false;
-    int status = 0;
-    serial::ComWriteString(Caller.ComPort, piece, status);
-  }
-  return true;
 }
 
 bool WaitForRoom(std::size_t length) {

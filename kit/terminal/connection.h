@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "kit/state/caller_record.h"
+#include "support/serial/serial_driver.h"
+
 namespace kit {
 
 // The layer between the door and the serial driver: the port opened, keys read, text sent, the
@@ -24,8 +27,21 @@ void PauseSeconds(int seconds);
 // is a line that has gone: the carrier-loss sequence.
 bool WaitForRoom(std::size_t length);
 
+inline constexpr std::size_t kTransmitRing = 8192;  // the driver's transmit ring
+
 // The text into the transmit ring in ring-sized pieces, each once it has room (WaitForRoom).
-// False, with the rest dropped, when the carrier went while waiting.
-bool WriteInRingPieces(std::string_view text);
+// False, with the rest dropped, when the carrier went while waiting. Inline: the output engine
+// calls it for every run of plain text.
+inline bool WriteInRingPieces(std::string_view text) {
+  // A text longer than the ring would never find room as a whole: it goes in ring-sized pieces.
+  while (!text.empty()) {
+    const std::string_view piece = text.substr(0, kTransmitRing);
+    text.remove_prefix(piece.size());
+    if (!WaitForRoom(piece.size())) return false;
+    int status = 0;
+    serial::ComWriteString(Caller.ComPort, piece, status);
+  }
+  return true;
+}
 
 }  // namespace kit
