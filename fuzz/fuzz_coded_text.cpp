@@ -5,7 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "kit/kit_state.h"
 #include "kit/startup/caller_record.h"
 #include "kit/startup/door_startup.h"
 #include "kit/supervision/connection.h"
@@ -22,7 +21,6 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
-#include "support/serial/serial_driver.h"
 #include "support/video/window_driver.h"
 
 namespace {
@@ -45,14 +43,11 @@ struct Pc {
   Pc() {
     machine::PowerOn();
     dos::InstallDos();
-    serial::ResetSerialDriver();
     dos::SetClock(&clock);
     dos::SetIdleWait(AnswerWhileIdle);
-    video::ResetVideoDriver();
     video::SetBellMode(0xFF);
     kit::DefineWindows();
     machine::AttachComLine(1, &line);
-    kit::ResetKitState();
     kit::Caller.PortSpeed = 2400;
     kit::Caller.ComPort = 1;
     kit::Caller.DataBits = 8;

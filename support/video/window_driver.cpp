@@ -3,6 +3,7 @@
 #include "platform/machine/bios.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/cpu.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "support/video/ansi_interpreter.h"
 #include "support/video/bell.h"
@@ -26,8 +27,18 @@ constexpr std::uint8_t kTab = 9;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kFormFeed = 12;
 
+bool reset_registered = false;
+
+// The driver joins the power-on reset the first time anything may change its state.
+void NoteInUse() {
+  if (reset_registered) return;
+  reset_registered = true;
+  machine::RegisterReset(ResetVideoDriver);
+}
+
 // Looks up a window by its number; null (and error -1) for any number but 1 and 2.
 WindowRecord* Window(int window, int& error) {
+  NoteInUse();
   if (window != 1 && window != 2) {
     error = kBadWindow;
     return nullptr;
@@ -212,9 +223,13 @@ void SetTabWidth(int window, int width, int& error) {
   record->tab_width_ = static_cast<std::uint8_t>(width & 0xFF);
 }
 
-void SetBellMode(int mode) { Driver.bell_mode_ = static_cast<std::uint8_t>(mode & 0xFF); }
+void SetBellMode(int mode) {
+  NoteInUse();
+  Driver.bell_mode_ = static_cast<std::uint8_t>(mode & 0xFF);
+}
 
 void OverrideVideoSegment(std::uint16_t segment) {
+  NoteInUse();
   Driver.video_segment_ = segment;
   Driver.segment_known_ = true;
 }

@@ -8,6 +8,7 @@
 #include "kit/startup/reader_steps.h"
 #include "kit/startup/text_drop_files.h"
 #include "platform/dos/files.h"
+#include "support/video/window_driver.h"
 #include "tests/kit/startup/drop_file_fixture.h"
 
 namespace {

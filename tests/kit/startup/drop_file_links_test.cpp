@@ -11,6 +11,7 @@
 #include "kit/startup/caller_record.h"
 #include "kit/startup/pcboard_sys.h"
 #include "kit/startup/text_drop_files.h"
+#include "support/video/window_driver.h"
 #include "tests/kit/startup/drop_file_fixture.h"
 
 namespace {

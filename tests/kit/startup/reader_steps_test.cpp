@@ -4,7 +4,7 @@
 
 #include "kit/startup/caller_record.h"
 #include "kit/terminal/output_state.h"
-#include "tests/support/pc_test.h"
+#include "tests/fixtures/pc_test.h"
 
 namespace {
 

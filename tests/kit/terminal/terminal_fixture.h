@@ -6,7 +6,7 @@
 #include "kit/supervision/time_accounting.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/services.h"
-#include "tests/support/kit_screen_test.h"
+#include "tests/fixtures/kit_screen_test.h"
 
 namespace terminal_test {
 
