@@ -28,7 +28,6 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
 #include "support/serial/serial_driver.h"
-#include "support/video/window_driver.h"
 
 namespace {
 
@@ -47,7 +46,6 @@ struct SocketCall {
     caller = fds[1];
     machine::PowerOn();
     dos::InstallDos();
-    serial::ResetSerialDriver();
     line = std::make_unique<host::SocketLine>(fds[0], true);
     machine::AttachComLine(1, line.get());
     machine::SetWaiter(&host::ProgramLineWaiter());
@@ -122,10 +120,9 @@ void YieldIdle() { std::this_thread::yield(); }
 void EventIdle() { host::WaitForEvent(std::chrono::milliseconds(1000)); }
 
 void BM_CodedTextToSocket(benchmark::State& state) {
+  machine::RegisterReset(kit::ResetKitState);
   SocketCall call;
-  video::ResetVideoDriver();
   kit::DefineWindows();
-  kit::ResetKitState();
   kit::Caller.UserName = "JOHN Q. PUBLIC";
   kit::Caller.City = "Dallas";
   kit::Caller.TimeAllowed = 1000;
