@@ -18,7 +18,6 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
 #include "support/serial/serial_driver.h"
-#include "support/video/window_driver.h"
 
 namespace {
 
@@ -35,13 +34,11 @@ DrainLine line;
 void StepWhileIdle() { machine::StepTicks(1); }
 
 void PowerOnWithWindows(std::int32_t port_speed) {
+  machine::RegisterReset(kit::ResetKitState);
   machine::PowerOn();
   dos::InstallDos();
-  serial::ResetSerialDriver();
   dos::SetIdleWait(StepWhileIdle);
-  video::ResetVideoDriver();
   kit::DefineWindows();
-  kit::ResetKitState();
   kit::InstallSupervision();
   kit::Caller.UserName = "JOHN Q. PUBLIC";
   kit::Caller.City = "Dallas";

@@ -69,7 +69,6 @@ void RunBothWays(benchmark::State& state, bool threaded) {
   for (auto _ : state) {
     machine::PowerOn();
     dos::InstallDos();
-    serial::ResetSerialDriver();
     BenchLine line(to_door);
     machine::AttachComLine(1, &line);
     int status = 0;
@@ -111,7 +110,6 @@ void BM_TransmitHandStepped(benchmark::State& state) {
   for (auto _ : state) {
     machine::PowerOn();
     dos::InstallDos();
-    serial::ResetSerialDriver();
     BenchLine line(nothing);
     machine::AttachComLine(1, &line);
     int status = 0;

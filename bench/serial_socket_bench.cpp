@@ -29,7 +29,6 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
 #include "support/serial/serial_driver.h"
-#include "support/video/window_driver.h"
 
 namespace {
 
@@ -48,7 +47,6 @@ struct SocketCall {
     caller = fds[1];
     machine::PowerOn();
     dos::InstallDos();
-    serial::ResetSerialDriver();
     line = std::make_unique<host::SocketLine>(fds[0], true);
     machine::AttachComLine(1, line.get());
     machine::SetWaiter(&host::ProgramLineWaiter());
@@ -123,10 +121,9 @@ void YieldIdle() { std::this_thread::yield(); }
 void EventIdle() { host::WaitForEvent(std::chrono::milliseconds(1000)); }
 
 void BM_CodedTextToSocket(benchmark::State& state) {
+  machine::RegisterReset(kit::ResetKitState);
   SocketCall call;
-  video::ResetVideoDriver();
   kit::DefineWindows();
-  kit::ResetKitState();
   kit::InstallSupervision();
   kit::Caller.UserName = "JOHN Q. PUBLIC";
   kit::Caller.City = "Dallas";

@@ -12,7 +12,6 @@ namespace {
 
 void DefineDoorWindows() {
   machine::PowerOn();
-  video::ResetVideoDriver();
   int error = 0;
   video::DefineDoorWindows(error);
 }

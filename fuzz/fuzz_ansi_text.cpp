@@ -10,7 +10,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   machine::PowerOn();
-  video::ResetVideoDriver();
   int error = 0;
   video::DefineDoorWindows(error);
   video::SetBellMode(0xFF);

@@ -10,7 +10,6 @@
 #include "kit/state/caller_record.h"
 #include "kit/state/exit_state.h"
 #include "kit/state/input_settings.h"
-#include "kit/state/kit_state.h"
 #include "kit/state/output_state.h"
 #include "kit/supervision/install_supervision.h"
 #include "kit/terminal/connection.h"
@@ -23,7 +22,6 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
-#include "support/serial/serial_driver.h"
 #include "support/video/window_driver.h"
 
 namespace {
@@ -46,14 +44,11 @@ struct Pc {
   Pc() {
     machine::PowerOn();
     dos::InstallDos();
-    serial::ResetSerialDriver();
     dos::SetClock(&clock);
     dos::SetIdleWait(AnswerWhileIdle);
-    video::ResetVideoDriver();
     video::SetBellMode(0xFF);
     kit::DefineWindows();
     machine::AttachComLine(1, &line);
-    kit::ResetKitState();
     kit::InstallSupervision();
     kit::Caller.PortSpeed = 2400;
     kit::Caller.ComPort = 1;

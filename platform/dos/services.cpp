@@ -8,6 +8,7 @@
 #include "platform/dos/hang_up.h"
 #include "platform/dos/program.h"
 #include "platform/machine/cpu.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 
 namespace dos {
@@ -187,9 +188,7 @@ void MultiplexService(machine::Regs& r) {
   if (r.ax == 0x1000 && options.share_installed) r.set_al(0xFF);
 }
 
-}  // namespace
-
-void InstallDos(const DosOptions& dos_options) {
+void Install(const DosOptions& dos_options) {
   options = dos_options;
   share_retry = {};
   transfer_area = {kProgramDataSegment, 0x0080};
@@ -198,6 +197,16 @@ void InstallDos(const DosOptions& dos_options) {
   machine::SetVector(0x21, machine::RegisterHandler(FunctionService));
   machine::SetVector(0x28, machine::RegisterHandler(IdleService));
   machine::SetVector(0x2F, machine::RegisterHandler(MultiplexService));
+}
+
+// A power-on wipes the vector table: DOS comes back as installed with the default options.
+void ReinstallDos() { Install({}); }
+
+}  // namespace
+
+void InstallDos(const DosOptions& dos_options) {
+  Install(dos_options);
+  machine::RegisterReset(ReinstallDos);
 }
 
 const DosOptions& InstalledOptions() { return options; }

@@ -14,7 +14,7 @@ struct DosOptions {
 };
 
 // Installs DOS into the machine's vector table: INT 20h, 21h, 28h and 2Fh. Call after
-// machine::PowerOn.
+// machine::PowerOn; every later power-on installs it again with the default options.
 void InstallDos(const DosOptions& options = {});
 
 // The options DOS was installed with (the defaults before InstallDos).

@@ -1,5 +1,8 @@
 #include "platform/machine/machine.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/machine/bios.h"
@@ -19,6 +22,10 @@ namespace machine {
 namespace {
 
 MachineOptions options;
+
+// Room for every module of the program, so that registering never allocates.
+std::array<ResetFunction, 16> resets{};
+std::size_t reset_count = 0;
 
 void InitBiosDataArea() {
   for (int i = 0; i < 4; ++i)
@@ -55,6 +62,14 @@ void PowerOn(const MachineOptions& machine_options) {
   InstallPics();
   InstallTimerTick();
   DetachLines();  // no UART until the host attaches a line
+  for (std::size_t i = 0; i < reset_count; ++i) resets[i]();
+}
+
+void RegisterReset(ResetFunction reset) {
+  const auto registered = resets.begin() + static_cast<std::ptrdiff_t>(reset_count);
+  if (std::find(resets.begin(), registered, reset) != registered) return;
+  if (reset_count == resets.size()) std::abort();  // a new module needs a bigger table
+  resets[reset_count++] = reset;
 }
 
 const MachineOptions& Options() { return options; }

@@ -11,9 +11,15 @@ struct MachineOptions {
 };
 
 // Puts the whole PC into its power-on state: zeroed memory, the BIOS data area, the vector
-// table pointing at our BIOS and at DOS's default services, the video devices. Unit tests call
-// it between cases; the program calls it once.
+// table pointing at our BIOS and at DOS's default services, the video devices; then runs every
+// registered reset. Unit tests call it between cases; the program calls it once.
 void PowerOn(const MachineOptions& options = {});
+
+// Puts one module's state back as a freshly started program finds it. A module registers its
+// reset when it is installed or first used (registering again changes nothing); every later
+// PowerOn runs the registered resets in the order they came, after the machine's own devices.
+using ResetFunction = void (*)();
+void RegisterReset(ResetFunction reset);
 
 const MachineOptions& Options();
 

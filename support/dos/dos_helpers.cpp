@@ -4,6 +4,7 @@
 
 #include "platform/dos/services.h"
 #include "platform/machine/cpu.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 
 namespace dosutil {
@@ -92,6 +93,7 @@ int DesqviewVersion() {
   if (regs.al() == 0xFF) return 0;
   // Version 2.00 answered with a plain 2 rather than major and minor bytes.
   desqview_version = regs.bx == 2 ? 200 : regs.bh() * 100 + regs.bl();
+  machine::RegisterReset(ResetDesqviewCache);
   return desqview_version;
 }
 

@@ -26,7 +26,8 @@ void KeyScramble(std::string& text, const std::string& key);
 void ReverseText(std::string& text);
 int DesqviewVersion();
 int DesqviewQuery(int& high, int& low);
-// Forgets the cached multitasker version, as at program start.
+// Forgets the cached multitasker version, as at program start; every power-on after a version
+// was cached runs it.
 void ResetDesqviewCache();
 
 }  // namespace dosutil

@@ -4,6 +4,7 @@
 #include "platform/machine/bios.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/io_bus.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/uart_registers.h"
 #include "support/serial/dos_hooks.h"
@@ -42,6 +43,7 @@ bool IsPs2() {
 void InitialiseDriver() {
   if (driver.initialised) return;
   driver.initialised = true;
+  machine::RegisterReset(ResetSerialDriver);
   std::copy(std::begin(kDefaultPorts), std::end(kDefaultPorts), driver.port_table.begin());
   dos::AddEndHook(CleanUp);
   if (IsPs2()) LoadPs2Table();

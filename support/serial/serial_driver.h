@@ -68,8 +68,8 @@ void ComProbeFifo(int port, int& has_fifo, int& status);
 // a serial mouse found on one of them (-1: none).
 void ComDetectPorts(int answers[4], int& mouse_irq);
 
-// Forgets everything, as a freshly loaded driver; the hardware is not touched. Tests call it
-// after machine::PowerOn.
+// Forgets everything, as a freshly loaded driver; the hardware is not touched. Every power-on
+// after the driver's first use runs it.
 void ResetSerialDriver();
 
 }  // namespace serial

@@ -3,6 +3,7 @@
 #include "platform/machine/bios.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/cpu.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "support/video/ansi_interpreter.h"
 #include "support/video/bell.h"
@@ -26,8 +27,21 @@ constexpr std::uint8_t kTab = 9;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kFormFeed = 12;
 
+bool reset_registered = false;
+
+[[gnu::cold, gnu::noinline]] void RegisterDriverReset() {
+  reset_registered = true;
+  machine::RegisterReset(ResetVideoDriver);
+}
+
+// The driver joins the power-on reset the first time anything may change its state; after that
+// this is one test on the output path.
+void NoteInUse() {
+  if (!reset_registered) RegisterDriverReset();
+}
+
 // Looks up a window by its number; null (and error -1) for any number but 1 and 2.
-WindowRecord* Window(int window, int& error) {
+WindowRecord* Lookup(int window, int& error) {
   if (window != 1 && window != 2) {
     error = kBadWindow;
     return nullptr;
@@ -36,9 +50,16 @@ WindowRecord* Window(int window, int& error) {
   return &Driver.windows_[window - 1];
 }
 
-// The same, for operations that touch the screen: the window must be defined.
+// The same, for operations that may change a window defined or not.
+WindowRecord* Window(int window, int& error) {
+  NoteInUse();
+  return Lookup(window, error);
+}
+
+// The same, for operations that touch the screen: the window must be defined, so the driver
+// joined the reset when it was.
 WindowRecord* DefinedWindow(int window, int& error) {
-  WindowRecord* record = Window(window, error);
+  WindowRecord* record = Lookup(window, error);
   if (record && !record->Defined()) {
     error = kWindowUndefined;
     return nullptr;
@@ -174,7 +195,7 @@ void WriteText(int window, std::string_view text, int& error) {
 }
 
 void GetCursor(int window, int& row, int& column, int& error) {
-  const WindowRecord* record = Window(window, error);
+  const WindowRecord* record = Lookup(window, error);
   if (!record) return;
   row = record->cursor_row_ + 1;
   column = record->cursor_column_ + 1;
@@ -212,9 +233,13 @@ void SetTabWidth(int window, int width, int& error) {
   record->tab_width_ = static_cast<std::uint8_t>(width & 0xFF);
 }
 
-void SetBellMode(int mode) { Driver.bell_mode_ = static_cast<std::uint8_t>(mode & 0xFF); }
+void SetBellMode(int mode) {
+  NoteInUse();
+  Driver.bell_mode_ = static_cast<std::uint8_t>(mode & 0xFF);
+}
 
 void OverrideVideoSegment(std::uint16_t segment) {
+  NoteInUse();
   Driver.video_segment_ = segment;
   Driver.segment_known_ = true;
 }

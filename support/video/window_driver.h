@@ -28,6 +28,7 @@ void SetBellMode(int mode);  // 1 two-tone speaker beep, 0 BIOS teletype bell, 0
 void OverrideVideoSegment(std::uint16_t segment);
 
 // Back to the state before any window was defined (both windows undefined, segment undetermined).
+// Every power-on after the driver's first use runs it.
 void ResetVideoDriver();
 
 }  // namespace video

@@ -16,6 +16,7 @@
 
 #include "platform/dos/file_group.h"
 #include "quips/quip_files.h"
+#include "support/video/window_driver.h"
 #include "tests/quips/quips_fixture.h"
 
 namespace {

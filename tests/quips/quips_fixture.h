@@ -15,7 +15,7 @@
 #include "platform/machine/memory.h"
 #include "quips/colour_settings.h"
 #include "quips/quip_files.h"
-#include "tests/support/pc_test.h"
+#include "tests/fixtures/pc_test.h"
 
 namespace quips_test {
 
@@ -23,14 +23,22 @@ namespace quips_test {
 // files.
 class QuipsTest : public testing_support::PcTest {
  protected:
+  static void SetUpTestSuite() {
+    PcTest::SetUpTestSuite();
+    machine::RegisterReset(ResetDoorState);
+  }
+  // The door's own state as at program start.
+  static void ResetDoorState() {
+    quips::Quips = {};
+    quips::Colours = {};
+  }
+
   void SetUp() override {
     PcTest::SetUp();
     kit::DefineWindows();
     kit::Caller.PortSpeed = 1;
     kit::Caller.TimeAllowed = 60;
     kit::StartCallerTime();
-    quips::Quips = {};
-    quips::Colours = {};
     old_directory_ = std::filesystem::current_path();
     char pattern[] = "/tmp/quips-test-XXXXXX";
     directory_ = mkdtemp(pattern);

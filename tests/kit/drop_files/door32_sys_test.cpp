@@ -16,8 +16,9 @@
 #include "platform/host/attach_lines.h"
 #include "platform/machine/machine_thread.h"
 #include "support/serial/serial_driver.h"
+#include "support/video/window_driver.h"
+#include "tests/fixtures/line_test_support.h"
 #include "tests/kit/drop_files/drop_file_fixture.h"
-#include "tests/platform/host/line_test_support.h"
 
 namespace {
 
@@ -89,7 +90,6 @@ class Door32Handover : public drop_file_test::DropFileTest {
  protected:
   void SetUp() override {
     DropFileTest::SetUp();
-    serial::ResetSerialDriver();
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, socket_), 0);
     kit::Host.LineSet = host::ComLineSet;
     kit::Host.AttachInheritedLine = host::AttachInheritedLine;

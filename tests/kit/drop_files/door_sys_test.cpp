@@ -9,6 +9,7 @@
 #include "kit/drop_files/reader_begin_finish.h"
 #include "kit/state/caller_record.h"
 #include "platform/dos/files.h"
+#include "support/video/window_driver.h"
 #include "tests/kit/drop_files/drop_file_fixture.h"
 
 namespace {

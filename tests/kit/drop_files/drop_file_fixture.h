@@ -17,7 +17,7 @@
 #include "platform/dos/program.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
-#include "tests/support/pc_test.h"
+#include "tests/fixtures/pc_test.h"
 
 namespace drop_file_test {
 

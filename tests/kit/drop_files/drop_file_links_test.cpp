@@ -13,6 +13,7 @@
 #include "kit/drop_files/dor_info.h"
 #include "kit/drop_files/pcboard_sys.h"
 #include "kit/state/caller_record.h"
+#include "support/video/window_driver.h"
 #include "tests/kit/drop_files/drop_file_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "kit/state/caller_record.h"
 #include "kit/state/output_state.h"
-#include "tests/support/pc_test.h"
+#include "tests/fixtures/pc_test.h"
 
 namespace {
 

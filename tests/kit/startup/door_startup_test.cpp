@@ -212,7 +212,6 @@ TEST_F(DoorStartUpTest, SharingMeansNetworkModeAndItsRetrySetting) {
 
 TEST_F(DoorStartUpTest, MonochromeAdapterMovesTheVideoSegment) {
   machine::PowerOn({.monochrome = true});
-  dos::InstallDos();
   WriteFile("conf.cfg", kConfiguration);
   StartUp("conf.cfg");
   EXPECT_EQ(kit::Settings.VideoSegment, 0xB000);

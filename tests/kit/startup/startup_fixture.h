@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/pc_test.h"
+#include "tests/fixtures/pc_test.h"
 
 namespace startup_test {
 

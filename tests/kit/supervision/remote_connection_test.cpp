@@ -20,9 +20,8 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
-#include "support/serial/serial_driver.h"
+#include "tests/fixtures/script_line.h"
 #include "tests/kit/supervision/supervision_fixture.h"
-#include "tests/platform/machine/script_line.h"
 
 namespace {
 
@@ -33,7 +32,6 @@ class RemoteConnectionTest : public supervision_test::SupervisionTest {
  protected:
   void SetUp() override {
     SupervisionTest::SetUp();
-    serial::ResetSerialDriver();
     Caller.PortSpeed = 2400;
     Caller.ComPort = 1;
     Caller.DataBits = 8;

@@ -18,7 +18,7 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/memory.h"
 #include "support/video/window_driver.h"
-#include "tests/support/kit_screen_test.h"
+#include "tests/fixtures/kit_screen_test.h"
 
 namespace supervision_test {
 

@@ -16,9 +16,8 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
-#include "support/serial/serial_driver.h"
+#include "tests/fixtures/script_line.h"
 #include "tests/kit/terminal/terminal_fixture.h"
-#include "tests/platform/machine/script_line.h"
 
 namespace {
 
@@ -40,7 +39,6 @@ class CallerStreamTest : public terminal_test::TerminalTest {
  protected:
   void SetUp() override {
     TerminalTest::SetUp();
-    serial::ResetSerialDriver();
     ASSERT_TRUE(machine::AttachComLine(1, &line_));
     Caller.PortSpeed = 2400;
     Caller.ComPort = 1;

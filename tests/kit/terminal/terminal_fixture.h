@@ -6,7 +6,7 @@
 #include "kit/state/caller_record.h"
 #include "platform/dos/clock.h"
 #include "platform/dos/services.h"
-#include "tests/support/kit_screen_test.h"
+#include "tests/fixtures/kit_screen_test.h"
 
 namespace terminal_test {
 

@@ -8,7 +8,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/text_colours.h"
-#include "tests/platform/dos/dos_fixture.h"
+#include "tests/fixtures/dos_fixture.h"
 
 namespace {
 

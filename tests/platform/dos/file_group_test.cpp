@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/dos/files.h"
-#include "tests/platform/dos/dos_fixture.h"
+#include "tests/fixtures/dos_fixture.h"
 
 namespace {
 

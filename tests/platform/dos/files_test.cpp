@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/dos/dos_fixture.h"
+#include "tests/fixtures/dos_fixture.h"
 
 namespace {
 

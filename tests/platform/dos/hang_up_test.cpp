@@ -8,7 +8,7 @@
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
 #include "platform/host/signals.h"
-#include "tests/platform/dos/dos_fixture.h"
+#include "tests/fixtures/dos_fixture.h"
 
 namespace {
 

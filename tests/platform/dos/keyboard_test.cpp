@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine/bios.h"
-#include "tests/platform/dos/dos_fixture.h"
+#include "tests/fixtures/dos_fixture.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 
 #include "platform/dos/program.h"
 #include "platform/machine/cpu.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
-#include "tests/platform/dos/dos_fixture.h"
+#include "tests/fixtures/dos_fixture.h"
 
 namespace {
 
@@ -147,6 +148,21 @@ TEST_F(DosTest, ShareRetryIsRecordedAndSharingAnswersAsConfigured) {
   check.ax = 0x1000;
   machine::Int(0x2F, check);
   EXPECT_EQ(check.al(), 0xFF);
+}
+
+TEST_F(DosTest, PowerOnInstallsDosAgainWithTheDefaults) {
+  options_.share_installed = true;
+  options_.major_version = 2;
+  dos::InstallDos(options_);
+  Call(0x440B, 2, 5);
+  machine::PowerOn();
+  EXPECT_TRUE(dos::InstalledOptions().drive_roots['C' - 'A'].empty());
+  EXPECT_EQ(dos::CurrentShareRetry().retries, 3);
+  EXPECT_EQ(Call(0x3000).al(), 6);
+  machine::Regs check;
+  check.ax = 0x1000;
+  machine::Int(0x2F, check);
+  EXPECT_EQ(check.al(), 0);
 }
 
 TEST_F(DosTest, ExecAnswersFileNotFoundAndUnknownFunctionsFail) {

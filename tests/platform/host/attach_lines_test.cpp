@@ -13,7 +13,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart_registers.h"
-#include "tests/platform/host/line_test_support.h"
+#include "tests/fixtures/line_test_support.h"
 
 namespace host {
 namespace {

@@ -7,8 +7,8 @@
 #include "platform/host/line_socket.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/uart.h"
-#include "tests/platform/host/line_test_support.h"
-#include "tests/platform/machine/script_line.h"
+#include "tests/fixtures/line_test_support.h"
+#include "tests/fixtures/script_line.h"
 
 namespace host {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/platform/host/line_test_support.h"
+#include "tests/fixtures/line_test_support.h"
 
 namespace host {
 namespace {

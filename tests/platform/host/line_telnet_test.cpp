@@ -10,7 +10,7 @@
 #include "platform/host/line_socket.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/uart.h"
-#include "tests/platform/host/line_test_support.h"
+#include "tests/fixtures/line_test_support.h"
 
 namespace host {
 namespace {

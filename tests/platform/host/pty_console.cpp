@@ -14,7 +14,7 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
-#include "tests/platform/host/line_test_support.h"
+#include "tests/fixtures/line_test_support.h"
 
 namespace host_testing {
 

@@ -12,7 +12,7 @@
 #include "platform/machine/timer_tick.h"
 #include "platform/machine/uart.h"
 #include "platform/machine/uart_registers.h"
-#include "tests/platform/machine/script_line.h"
+#include "tests/fixtures/script_line.h"
 
 namespace {
 

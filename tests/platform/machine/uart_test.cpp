@@ -10,7 +10,7 @@
 #include "platform/machine/memory.h"
 #include "platform/machine/pic.h"
 #include "platform/machine/uart_registers.h"
-#include "tests/platform/machine/script_line.h"
+#include "tests/fixtures/script_line.h"
 
 namespace {
 

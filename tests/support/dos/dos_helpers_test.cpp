@@ -6,21 +6,13 @@
 
 #include "platform/dos/services.h"
 #include "platform/machine/cpu.h"
-#include "tests/platform/dos/dos_fixture.h"
+#include "platform/machine/machine.h"
+#include "tests/fixtures/dos_fixture.h"
 
 namespace {
 
-class DosHelpersTest : public dos_testing::DosTest {
- protected:
-  void SetUp() override {
-    DosTest::SetUp();
-    dosutil::ResetDesqviewCache();
-  }
-  void TearDown() override {
-    dosutil::ResetDesqviewCache();
-    DosTest::TearDown();
-  }
-};
+// The multitasker's cached answer goes with each power-on.
+using DosHelpersTest = dos_testing::DosTest;
 
 TEST(TextAttribute, ForegroundAboveFifteenAndBackgroundAboveSevenBlink) {
   struct Case {
@@ -182,6 +174,16 @@ TEST_F(DosHelpersTest, DesqviewVersionIsCachedOnceFound) {
   dosutil::ResetDesqviewCache();
   desqview_bx = 2;  // the oldest versions answer a plain 2
   EXPECT_EQ(dosutil::DesqviewVersion(), 200);
+}
+
+TEST_F(DosHelpersTest, PowerOnForgetsTheMultitaskerVersion) {
+  machine::SetVector(0x21, machine::RegisterHandler(FakeDesqview));
+  desqview_bx = 0x0205;
+  EXPECT_EQ(dosutil::DesqviewVersion(), 205);
+  machine::PowerOn();
+  machine::SetVector(0x21, machine::RegisterHandler(FakeDesqview));
+  desqview_bx = 0x0300;
+  EXPECT_EQ(dosutil::DesqviewVersion(), 300);
 }
 
 }  // namespace

@@ -163,4 +163,14 @@ TEST_F(SerialTest, SettingsAndReopen) {
   EXPECT_EQ(Divisor(kCom1), 1);
 }
 
+TEST_F(SerialTest, PowerOnForgetsAnOpenPort) {
+  ASSERT_EQ(Open(1), 0);
+  machine::PowerOn();
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  int status = 99;
+  serial::ComWriteString(1, "x", status);
+  EXPECT_EQ(status, -7);
+  EXPECT_EQ(Open(1), 0);
+}
+
 }  // namespace

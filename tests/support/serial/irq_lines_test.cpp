@@ -22,8 +22,6 @@ TEST_F(SerialTest, OpenUnmasksAndCloseMasksTheLine) {
 
 TEST_F(SerialTest, SlaveLineKeepsTheCascadeOn) {
   machine::PowerOn();
-  dos::InstallDos();
-  serial::ResetSerialDriver();
   ScriptLine line;
   ASSERT_TRUE(machine::AttachLine(0x2E8, 10, &line));
   machine::Out(machine::kPicMasterData, MasterMask() | 0x04);  // someone turned it off

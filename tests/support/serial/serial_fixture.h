@@ -13,17 +13,18 @@
 #include "platform/machine/uart.h"
 #include "platform/machine/uart_registers.h"
 #include "support/serial/serial_driver.h"
-#include "tests/platform/machine/script_line.h"
+#include "tests/fixtures/script_line.h"
 
 namespace testing_support {
 
 // A PC with DOS, a freshly loaded driver and a scripted caller on COM1, stepped by hand.
 class SerialTest : public ::testing::Test {
  protected:
+  // DOS joins the PC once, so that every power-on, the first included, installs it; the driver
+  // joins at its first use.
+  static void SetUpTestSuite() { dos::InstallDos(); }
   void SetUp() override {
     machine::PowerOn();
-    dos::InstallDos();
-    serial::ResetSerialDriver();
     ASSERT_TRUE(machine::AttachComLine(1, &line_));
   }
   void TearDown() override { machine::StopMachineThread(); }

@@ -16,16 +16,11 @@
 
 namespace video_testing {
 
-// A powered-on PC with the driver as at program start. Only the machine and the driver: this
-// folder links nothing else.
+// A powered-on PC with the driver as at program start (a power-on resets the driver once it
+// was used). Only the machine and the driver: this folder links nothing else.
 class VideoTest : public ::testing::Test {
  protected:
-  void SetUp() override { PowerOnWith({}); }
-
-  static void PowerOnWith(const machine::MachineOptions& options) {
-    machine::PowerOn(options);
-    video::ResetVideoDriver();
-  }
+  void SetUp() override { machine::PowerOn(); }
 
   // The windows as the door's start-up defines them.
   static void DefineDoorWindows() {

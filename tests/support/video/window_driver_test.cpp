@@ -74,11 +74,10 @@ TEST_F(VideoTest, ResetUndefinesBothWindows) {
   EXPECT_EQ(error, video::kWindowUndefined);
 }
 
-TEST_F(VideoTest, ResetForgetsTheVideoSegment) {
+TEST_F(VideoTest, PowerOnForgetsTheVideoSegment) {
   DefineDoorWindows();
   // The same driver on a monochrome machine must look at the equipment word again.
   machine::PowerOn({.monochrome = true});
-  video::ResetVideoDriver();
   DefineDoorWindows();
   Write(1, "M");
   EXPECT_EQ(machine::Peek(machine::kMonoSegment, 0), 'M');
@@ -113,7 +112,7 @@ TEST_F(VideoTest, FailedRedefinitionKeepsTheWindow) {
 }
 
 TEST_F(VideoTest, MonochromeUsesItsSegmentAndPageZero) {
-  PowerOnWith({.monochrome = true});
+  machine::PowerOn({.monochrome = true});
   int error = 99;
   video::DefineWindow(1, 7, 1, 1, 23, 80, error);
   EXPECT_EQ(error, video::kOk);
@@ -126,7 +125,7 @@ TEST_F(VideoTest, MonochromeUsesItsSegmentAndPageZero) {
 }
 
 TEST_F(VideoTest, PlainCgaWaitsForRetraceAndFinishes) {
-  PowerOnWith({.ega = false});
+  machine::PowerOn({.ega = false});
   DefineDoorWindows();
   Write(1, "snow\r\n\x1b[31mfree");
   EXPECT_EQ(RowText(1), "snow");
