@@ -24,7 +24,8 @@ std::FILE* trace_file = nullptr;
 std::chrono::steady_clock::time_point trace_start;
 
 void TraceAccess(std::uint16_t port, bool out, std::uint8_t value) {
-  // Asked before taking the lock: the name takes the interrupt flag, which a caller may hold.
+  // Asked before taking the lock: the name takes the interrupt flag, and a thread that holds
+  // the flag may be waiting for the lock.
   const char* name = machine::UartRegisterName(port, out);
   std::lock_guard lock(trace_mutex);
   if (!trace_file) return;

@@ -16,13 +16,14 @@ namespace host {
 
 // Starts the trace into `path`, owner-only, replacing what was there. Returns the line for the
 // sysop when the file cannot be made; the program then runs on without a trace. Call while the
-// machine thread is stopped, as ClosePortTrace.
+// machine thread is stopped.
 std::string OpenPortTrace(const std::string& path);
 
 // Writes out what is buffered. Any thread; harmless without a trace.
 void FlushPortTrace();
 
-// Ends the trace and closes its file; harmless without one.
+// Ends the trace and closes its file; harmless without one. Call while the machine thread is
+// stopped.
 void ClosePortTrace();
 
 }  // namespace host
