@@ -5,13 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "door_texts.h"
 #include "remote_caller.h"
 
 namespace {
 
+using door_test::kAddLinePrompt;
+using door_test::kEnterQuip;
+using door_test::kQuipAdded;
 using door_test::RemoteCall;
-
-const char kPrompt[] = "Do you want to add a line? [N]:";
 
 bool Holds(const std::string& trace, const std::string& access) {
   return trace.find(" " + access + "\n") != std::string::npos;
@@ -21,11 +23,11 @@ TEST(PortTrace, AVisitLeavesTheUartsAccessesInTheFile) {
   RemoteCall call;
   call.AddKeywords({"TQ_TRACE=ports"});
   call.StartOnSocket();
-  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
   call.Type("y");
-  ASSERT_TRUE(call.WaitFor("Enter your quip now!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
   call.Type("Hi\r");
-  ASSERT_TRUE(call.WaitFor("Your Quip has been added!")) << call.Screen();
+  ASSERT_TRUE(call.WaitFor(kQuipAdded)) << call.Screen();
   EXPECT_EQ(call.WaitForExit(), 0);
   EXPECT_EQ(call.ErrorOutput(), "");
 
@@ -49,7 +51,7 @@ TEST(PortTrace, AVisitLeavesTheUartsAccessesInTheFile) {
 TEST(PortTrace, WithoutTheSettingNoFileAppears) {
   RemoteCall call;
   call.StartOnSocket();
-  ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
   call.Type("n");
   EXPECT_EQ(call.WaitForExit(), 0);
   for (const auto& entry : std::filesystem::directory_iterator(call.directory()))
@@ -73,7 +75,7 @@ TEST(PortTrace, ATraceThatCannotBeHadIsOneLine) {
     RemoteCall call;
     call.StartOnSocket("", {c.setting});
     if (c.runs_on) {
-      ASSERT_TRUE(call.WaitFor(kPrompt)) << call.Screen() << call.ErrorOutput();
+      ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
       call.Type("n");
     }
     EXPECT_EQ(call.WaitForExit(), 0);
