@@ -2,6 +2,7 @@
 // TQ_TRACE set, and the file it leaves.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +18,15 @@ using door_test::RemoteCall;
 
 bool Holds(const std::string& trace, const std::string& access) {
   return trace.find(" " + access + "\n") != std::string::npos;
+}
+
+// The trace's last access to a line control register, or what is wrong. The driver's close
+// puts COM1's back last of all, so a trace written out to the end shows "outb 03FB 00 LCR".
+std::string LastLineControl(const std::string& trace) {
+  if (!trace.ends_with("\n")) return "a torn last line";
+  const std::size_t last = trace.rfind(" LCR\n");
+  if (last == std::string::npos || last < 12) return "no LCR access";
+  return trace.substr(last - 12, 16);
 }
 
 TEST(PortTrace, AVisitLeavesTheUartsAccessesInTheFile) {
@@ -41,11 +51,19 @@ TEST(PortTrace, AVisitLeavesTheUartsAccessesInTheFile) {
   for (const char* access :
        {"inb  03F8 48 RBR", "inb  03F8 69 RBR", "outb 03F8 48 THR", "outb 03F8 69 THR"})
     EXPECT_TRUE(Holds(trace, access)) << access;
-  // Written out to the end: the driver's close puts the line control back last of all.
-  ASSERT_TRUE(trace.ends_with("\n"));
-  const std::size_t last_lcr = trace.rfind(" LCR\n");
-  ASSERT_NE(last_lcr, std::string::npos);
-  EXPECT_EQ(trace.substr(last_lcr - 12, 17), "outb 03FB 00 LCR\n");
+  EXPECT_EQ(LastLineControl(trace), "outb 03FB 00 LCR");
+}
+
+// A board that hangs up on the door still gets the whole trace, up to the driver's close.
+TEST(PortTrace, AHangUpLeavesTheTraceWhole) {
+  RemoteCall call;
+  call.StartOnSocket("", {"TQ_TRACE=ports:node1.trace"});
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
+  call.Signal(SIGHUP);
+  EXPECT_EQ(call.WaitForExit(), 0);
+  const std::string trace = call.FileText("node1.trace");
+  EXPECT_TRUE(Holds(trace, "outb 03FB 03 LCR"));
+  EXPECT_EQ(LastLineControl(trace), "outb 03FB 00 LCR");
 }
 
 TEST(PortTrace, WithoutTheSettingNoFileAppears) {
