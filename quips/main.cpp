@@ -10,6 +10,7 @@
 #include "platform/host/attach_lines.h"
 #include "platform/host/console.h"
 #include "platform/host/monitor_server.h"
+#include "platform/host/port_trace.h"
 #include "platform/host/settings.h"
 #include "platform/host/signals.h"
 #include "platform/machine/machine.h"
@@ -62,9 +63,11 @@ int main(int argc, char** argv) {
   dos::SetIdleWait(host::ConsoleIdleWait);
   InstallExitWatchdog();
   kit::InstallSupervision();
-  kit::InstallHangUpExit();
-  if (!arguments.error.empty()) {
-    host::PlainMessage(arguments.error, machine::kLightRed);
+  // What the program did to its ports up to a hang-up is on disk even if the exit then stalls.
+  kit::InstallHangUpExit(host::FlushPortTrace);
+  if (const std::string& refused = arguments.error.empty() ? settings.error : arguments.error;
+      !refused.empty()) {
+    host::PlainMessage(refused, machine::kLightRed);
     host::CloseConsole();
     return 0;
   }
@@ -80,11 +83,18 @@ int main(int argc, char** argv) {
 
   // A line that cannot be set up is reported when the door opens its port ("Error -9").
   host::AttachLines(settings);
+  // Opened after the lines are attached, so the trace holds the program's accesses only.
+  if (!settings.port_trace.empty()) {
+    const std::string problem = host::OpenPortTrace(settings.port_trace);
+    if (!problem.empty()) host::PlainMessage(problem, machine::kLightRed);
+    dos::AddEndHook(host::FlushPortTrace);
+  }
   for (const std::string& notice : host::CallerWaitNotices())
     host::PlainMessage(notice, machine::kLightGrey);
   if (!host::WaitForCallers()) {  // the sysop ended the door before anyone called
     host::CloseConsole();
     host::CloseLines();
+    host::ClosePortTrace();
     return 0;
   }
   // From here the sysop can attach from another terminal, headless or not; the last frame
@@ -104,5 +114,6 @@ int main(int argc, char** argv) {
   }
   // The thread stops, the lines go, terminals and inherited descriptors are as they were found.
   host::CloseLines();
+  host::ClosePortTrace();
   return exit_code;
 }

@@ -29,6 +29,15 @@ constexpr SpeedEntry kSpeeds[] = {
 
 // Modem lines a serial port changes without making its descriptor readable are looked at this
 // often while the machine sleeps; a carrier drop hangs the device up and wakes it at once.
+// The word lengths as termios and the LCR give them.
+constexpr struct {
+  tcflag_t size;
+  std::uint8_t lcr;
+} kWordLengths[] = {{CS5, uart::kLcr5DataBits},
+                    {CS6, uart::kLcr6DataBits},
+                    {CS7, uart::kLcr7DataBits},
+                    {CS8, uart::kLcr8DataBits}};
+
 constexpr auto kModemLinePoll = std::chrono::seconds(1);
 
 }  // namespace
@@ -106,10 +115,9 @@ machine::Framing FramingOf(const termios& modes) {
   const speed_t speed = cfgetospeed(&modes);
   for (const SpeedEntry& e : kSpeeds)
     if (e.speed == speed) framing.divisor = static_cast<std::uint16_t>(uart::kBaseRate / e.rate);
-  constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-  std::uint8_t lcr = 0;
-  for (std::uint8_t i = 0; i < 4; ++i)
-    if ((modes.c_cflag & CSIZE) == kSizes[i]) lcr = i;
+  std::uint8_t lcr = uart::kLcr5DataBits;
+  for (const auto& length : kWordLengths)
+    if ((modes.c_cflag & CSIZE) == length.size) lcr = length.lcr;
   if (modes.c_cflag & CSTOPB) lcr |= uart::kLcrTwoStopBits;
   if (modes.c_cflag & PARENB) {
     lcr |= uart::kLcrParityEnable;
@@ -122,9 +130,9 @@ machine::Framing FramingOf(const termios& modes) {
 
 void ApplyFraming(machine::Framing framing, termios& modes) {
   if (framing.divisor != 0) cfsetspeed(&modes, NearestSpeed(framing.BitsPerSecond()));
-  constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
   modes.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-  modes.c_cflag |= kSizes[framing.DataBits() - 5];
+  for (const auto& length : kWordLengths)
+    if ((framing.lcr & uart::kLcrWordLengthMask) == length.lcr) modes.c_cflag |= length.size;
   if (framing.StopBits() == 2) modes.c_cflag |= CSTOPB;
   if (framing.ParityOn()) {
     modes.c_cflag |= PARENB;

@@ -15,12 +15,24 @@ std::string UpperName(std::string_view name) {
 }
 
 bool KnownSetting(std::string_view name) {
-  for (const std::string_view known :
-       {"TQ_CONSOLE", "TQ_MONO", "TQ_BELL", "TQ_SHARE", "TQ_MONITOR", "TQ_DOOR32", "TQ_DROPFILE"})
+  for (const std::string_view known : {"TQ_CONSOLE", "TQ_MONO", "TQ_BELL", "TQ_SHARE", "TQ_MONITOR",
+                                       "TQ_DOOR32", "TQ_DROPFILE", "TQ_TRACE"})
     if (name == known) return true;
   if (name.size() == 7 && name.starts_with("TQ_COM") && name[6] >= '1' && name[6] <= '4')
     return true;
   return name.size() == 10 && name.starts_with("TQ_DRIVE_") && name[9] >= 'A' && name[9] <= 'Z';
+}
+
+// TQ_TRACE: "ports" traces the port accesses into the working folder, "ports:FILE" into FILE.
+void ReadTrace(const std::string& trace, HostSettings& s) {
+  constexpr std::string_view kIntoFile = "ports:";
+  if (trace == "ports") {
+    s.port_trace = "quips-ports.trace";
+  } else if (trace.starts_with(kIntoFile) && trace.size() > kIntoFile.size()) {
+    s.port_trace = trace.substr(kIntoFile.size());
+  } else if (!trace.empty()) {
+    s.error = "Not a trace of this door: TQ_TRACE=" + trace + " (ports, or ports:FILE)";
+  }
 }
 
 }  // namespace
@@ -59,6 +71,7 @@ HostSettings ReadHostSettings(const SettingArguments& given) {
   s.door32 = value("TQ_DOOR32");
   s.drop_file = value("TQ_DROPFILE");
   s.monitor_folder = value("TQ_MONITOR");
+  ReadTrace(value("TQ_TRACE"), s);
   return s;
 }
 

@@ -17,6 +17,8 @@ struct HostSettings {
   std::string door32;           // TQ_DOOR32: options of the line a DOOR32.SYS hands over
   std::string drop_file;       // TQ_DROPFILE: the drop file's host path; empty: the configuration's
   std::string monitor_folder;  // TQ_MONITOR: where doors listen for the monitor; empty: default
+  std::string port_trace;      // TQ_TRACE=ports[:FILE]: the port trace's file; empty: no trace
+  std::string error;           // a setting whose value the door cannot take, for the sysop
 };
 
 // The program's arguments with the settings among them taken out. A setting argument is

@@ -6,13 +6,33 @@ namespace machine {
 
 namespace io_detail {
 std::array<IoDevice*, 0x10000> devices{};
-}
+}  // namespace io_detail
 
 namespace {
 // The ports any device has ever claimed lie in [claimed_low, claimed_high): clearing the whole
 // bus at power-on then writes only those entries, not half a megabyte of pointers.
 std::uint32_t claimed_low = 0x10000;
 std::uint32_t claimed_high = 0;
+
+// The devices as mapped. While a trace runs every port of the bus leads to the tracer, which
+// passes the access on to the device mapped here and then shows it to the hook.
+std::array<IoDevice*, 0x10000> mapped{};
+PortTraceHook trace_hook = nullptr;
+
+struct Tracer : IoDevice {
+  std::uint8_t In(std::uint16_t port) override {
+    IoDevice* device = mapped[port];
+    const std::uint8_t value = device ? device->In(port) : kFloatingBus;
+    trace_hook(port, false, value);
+    return value;
+  }
+  void Out(std::uint16_t port, std::uint8_t value) override {
+    if (IoDevice* device = mapped[port]) device->Out(port, value);
+    trace_hook(port, true, value);
+  }
+};
+Tracer tracer;
+
 }  // namespace
 
 void MapPorts(std::uint16_t first, std::uint16_t count, IoDevice* device) {
@@ -25,9 +45,17 @@ void MapPorts(std::uint16_t first, std::uint16_t count, IoDevice* device) {
     begin = std::max(begin, claimed_low);
     end = std::min(end, claimed_high);
   }
-  for (std::uint32_t p = begin; p < end; ++p) io_detail::devices[p] = device;
+  for (std::uint32_t p = begin; p < end; ++p) {
+    mapped[p] = device;
+    io_detail::devices[p] = trace_hook ? &tracer : device;
+  }
 }
 
 void UnmapPorts(std::uint16_t first, std::uint16_t count) { MapPorts(first, count, nullptr); }
+
+void SetPortTraceHook(PortTraceHook hook) {
+  trace_hook = hook;
+  for (std::uint32_t p = 0; p < 0x10000; ++p) io_detail::devices[p] = hook ? &tracer : mapped[p];
+}
 
 }  // namespace machine

@@ -417,6 +417,37 @@ void DetachLines() {
     PokeWord(kBiosSegment, static_cast<std::uint16_t>(kBdaComBase + 2 * i), 0);
 }
 
+const char* UartRegisterName(std::uint16_t port, bool out) {
+  for (int i = 0; i < uart_count; ++i) {
+    const Uart& u = uarts[i];
+    if (port < u.base_ || port >= u.base_ + kRegisterCount) continue;
+    bool dlab = false;
+    {
+      InterruptsOff off;
+      dlab = (u.lcr_ & kLcrDlab) != 0;
+    }
+    switch (port - u.base_) {
+      case kRbr:
+        return dlab ? "DLL" : out ? "THR" : "RBR";
+      case kIer:
+        return dlab ? "DLM" : "IER";
+      case kIir:
+        return out ? "FCR" : "IIR";
+      case kLcr:
+        return "LCR";
+      case kMcr:
+        return "MCR";
+      case kLsr:
+        return "LSR";
+      case kMsr:
+        return "MSR";
+      default:
+        return "SCR";
+    }
+  }
+  return nullptr;
+}
+
 void SyncIrqLines() {
   if (!cpu_detail::irq_lines_stale) return;
   cpu_detail::irq_lines_stale = false;

@@ -27,6 +27,11 @@ bool AttachComLine(int com, Line* line);
 // Removes every UART and clears the BIOS data area's COM words; PowerOn calls it.
 void DetachLines();
 
+// The name of the register an access to `port` reaches as the UART there stands now ("THR" for
+// a write to its base, "DLL" while DLAB is set, ...), for the port trace. nullptr when no UART
+// claims the port. Takes the interrupt flag: call it outside the device.
+const char* UartRegisterName(std::uint16_t port, bool out);
+
 // A UART notes changes of its interrupt output and drives its IRQ line later, when the PICs
 // are next accessed or interrupts are enabled again: a service that sends a byte per THRE and
 // acknowledges each one leaves the PIC as if it had followed every step. Two UARTs sharing a

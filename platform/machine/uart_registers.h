@@ -43,6 +43,10 @@ inline constexpr std::uint8_t kFcrTrigger14 = 0xC0;
 
 // LCR
 inline constexpr std::uint8_t kLcrWordLengthMask = 0x03;  // data bits - 5
+inline constexpr std::uint8_t kLcr5DataBits = 0x00;
+inline constexpr std::uint8_t kLcr6DataBits = 0x01;
+inline constexpr std::uint8_t kLcr7DataBits = 0x02;
+inline constexpr std::uint8_t kLcr8DataBits = 0x03;
 inline constexpr std::uint8_t kLcrTwoStopBits = 0x04;
 inline constexpr std::uint8_t kLcrParityEnable = 0x08;
 inline constexpr std::uint8_t kLcrEvenParity = 0x10;

@@ -18,6 +18,8 @@ using namespace uart;
 constexpr std::uint8_t kIerAll = kIerRxData | kIerTxEmpty | kIerLineStatus | kIerModemStatus;
 constexpr std::uint8_t kMcrOnline = kMcrDtr | kMcrRts | kMcrOut2;
 constexpr std::uint16_t kOpenDrainTicks = 18;
+constexpr std::uint8_t kWordLengths[4] = {kLcr5DataBits, kLcr6DataBits, kLcr7DataBits,
+                                          kLcr8DataBits};
 constexpr std::uint8_t kParityBits[5] = {0x00, kLcrParityEnable, kLcrParityEnable | kLcrEvenParity,
                                          kLcrParityEnable | kLcrStickParity,
                                          kLcrParityEnable | kLcrEvenParity | kLcrStickParity};
@@ -46,7 +48,7 @@ int CheckSettings(int rate_code, int parity, int stop_bits, int data_bits, std::
   if (stop_bits != 1 && stop_bits != 2) return kBadStopBits;
   if (data_bits < 5 || data_bits > 8) return kBadDataBits;
   line_control = static_cast<std::uint8_t>(
-      kParityBits[parity] | (stop_bits == 2 ? kLcrTwoStopBits : 0) | (data_bits - 5));
+      kParityBits[parity] | (stop_bits == 2 ? kLcrTwoStopBits : 0) | kWordLengths[data_bits - 5]);
   return kOk;
 }
 

@@ -28,7 +28,7 @@ bool MouseAt(std::uint16_t base) {
   machine::Out(lcr, kLcrDlab);
   machine::Out(base, kBaseRate / 1200);
   machine::Out(static_cast<std::uint16_t>(base + kDlm), 0);
-  machine::Out(lcr, 0x02);
+  machine::Out(lcr, kLcr7DataBits);
   machine::In(base);
   machine::Out(mcr, kMcrDtr | kMcrRts);
   // Give it two ticks; the bound on reads keeps a stopped clock from hanging us. It is set high

@@ -55,10 +55,11 @@ class RemoteConnectionTest : public supervision_test::SupervisionTest {
   }
   // The divisor latch and the line control value the port was programmed with.
   static void Programmed(std::uint16_t base, int& divisor, int& lcr) {
-    lcr = machine::In(base + 3);
-    machine::Out(base + 3, static_cast<std::uint8_t>(lcr | 0x80));
-    divisor = machine::In(base) | machine::In(base + 1) << 8;
-    machine::Out(base + 3, static_cast<std::uint8_t>(lcr));
+    const auto lcr_port = static_cast<std::uint16_t>(base + uart::kLcr);
+    lcr = machine::In(lcr_port);
+    machine::Out(lcr_port, static_cast<std::uint8_t>(lcr | uart::kLcrDlab));
+    divisor = machine::In(base + uart::kDll) | machine::In(base + uart::kDlm) << 8;
+    machine::Out(lcr_port, static_cast<std::uint8_t>(lcr));
   }
 
   testing_support::ScriptLine line_;
@@ -67,10 +68,11 @@ class RemoteConnectionTest : public supervision_test::SupervisionTest {
 TEST_F(RemoteConnectionTest, OpensAtTheCallersRateAndFraming) {
   const struct {
     int speed, data_bits, locked, divisor, lcr;
-  } cases[] = {{2400, 8, 0, 48, 0x03},
-               {2400, 7, 0, 48, 0x1A},
-               {2400, 8, 57600, 2, 0x03},
-               {19200, 8, 0, 6, 0x03}};
+  } cases[] = {
+      {2400, 8, 0, 48, uart::kLcr8DataBits},
+      {2400, 7, 0, 48, uart::kLcr7DataBits | uart::kLcrParityEnable | uart::kLcrEvenParity},
+      {2400, 8, 57600, 2, uart::kLcr8DataBits},
+      {19200, 8, 0, 6, uart::kLcr8DataBits}};
   for (const auto& c : cases) {
     SetUp();
     ASSERT_TRUE(machine::AttachComLine(1, &line_));
@@ -144,7 +146,7 @@ TEST_F(RemoteConnectionTest, RateTheDriverDoesNotKnowRunsAt38400OnASocketOrStdio
     int divisor = 0, lcr = 0;
     Programmed(0x3F8, divisor, lcr);
     EXPECT_EQ(divisor, 3) << c.speed;
-    EXPECT_EQ(lcr, 0x03);
+    EXPECT_EQ(lcr, uart::kLcr8DataBits);
     EXPECT_EQ(Caller.PortSpeed, 38400);
     const std::string rate = std::to_string(c.locked ? c.locked : c.speed);
     EXPECT_EQ(Shown(1),

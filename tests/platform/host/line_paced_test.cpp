@@ -56,7 +56,7 @@ TEST_F(Paced, OutputLeavesAtTheProgrammedRate) {
     std::size_t per_second;  // 10 bits a byte
   };
   for (const Case c : {Case{48, 240}, Case{12, 960}, Case{1, 11520}}) {
-    line_->SetFraming({.divisor = c.divisor, .lcr = 0x03});
+    line_->SetFraming({.divisor = c.divisor, .lcr = uart::kLcr8DataBits});
     now_ += 10s;  // a pause between cases: the line was idle
     const machine::MonoTime from = now_;
     const std::size_t sent = RunUntil(from + 1s);
@@ -70,14 +70,14 @@ TEST_F(Paced, OutputLeavesAtTheProgrammedRate) {
 // The machine comes back for the next slice before the line runs dry: wake-ups that come late
 // by less than that lose no time on the line.
 TEST_F(Paced, LateWakeUpsKeepTheLineFull) {
-  line_->SetFraming({.divisor = 1, .lcr = 0x03});
+  line_->SetFraming({.divisor = 1, .lcr = uart::kLcr8DataBits});
   now_ += 10s;
   const std::size_t sent = RunUntil(now_ + 1s, 100000, 2ms);
   EXPECT_GE(sent, 11520u);
 }
 
 TEST_F(Paced, AnIdleLineSavesUpNoTime) {
-  line_->SetFraming({.divisor = 48, .lcr = 0x03});
+  line_->SetFraming({.divisor = 48, .lcr = uart::kLcr8DataBits});
   EXPECT_EQ(Offer(1), 1u);
   EXPECT_FALSE(line_->Deadline());  // nothing held back: nothing to wake for
   now_ += 60s;
@@ -96,7 +96,7 @@ TEST(PacedSocket, HeldBackByThePaceTheMachineWaitsForTheDeadlineNotForRoom) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
   machine::MonoTime now{};
   PacedLine line(std::make_unique<SocketLine>(fds[0], false), [&now] { return now; });
-  line.SetFraming({.divisor = 48, .lcr = 0x03});
+  line.SetFraming({.divisor = 48, .lcr = uart::kLcr8DataBits});
   const std::string text(100, 't');
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   EXPECT_EQ(line.Send(bytes), 2u);
@@ -115,7 +115,7 @@ TEST(PacedSocket, HeldBackByThePaceTheMachineWaitsForTheDeadlineNotForRoom) {
 TEST_F(Paced, ThroughTheUartTheLineLooksBusy) {
   machine::PowerOn();
   ASSERT_TRUE(machine::AttachComLine(1, line_.get()));
-  UartProgram(12, 0x03);  // 9600 bps
+  UartProgram(12, uart::kLcr8DataBits);  // 9600 bps
   UartSend(std::string(3000, 'u'));
   // The UART still holds most of it and shows the line as not clear to send.
   EXPECT_LT(script_->Sent().size(), 20u);

@@ -16,6 +16,7 @@ namespace host {
 namespace {
 
 using namespace line_test;
+using namespace uart;
 
 // The door on the slave side of a pty, opened by its path as TQ_COM1 names it; the test is the
 // terminal program on the master side.
@@ -66,14 +67,16 @@ TEST(TtyFraming, DivisorAndLineControlBecomeSpeedAndFraming) {
     tcflag_t cflag;  // within CSIZE | PARENB | PARODD | CMSPAR | CSTOPB
   };
   const Case cases[] = {
-      {48, 0x03, B2400, CS8},                             // 2400 8N1
-      {3, 0x1A, B38400, CS7 | PARENB},                    // 38400 7E1
-      {12, 0x0A, B9600, CS7 | PARENB | PARODD},           // 9600 7O1
-      {1, 0x07, B115200, CS8 | CSTOPB},                   // 115200 8N2
-      {2, 0x2B, B57600, CS8 | PARENB | PARODD | CMSPAR},  // mark parity
-      {2, 0x3B, B57600, CS8 | PARENB | CMSPAR},           // space parity
-      {384, 0x00, B300, CS5},                             // 300 5N1
-      {7, 0x03, B19200, CS8},                             // 16457 bps: the nearest standard
+      {48, kLcr8DataBits, B2400, CS8},                                               // 2400 8N1
+      {3, kLcr7DataBits | kLcrParityEnable | kLcrEvenParity, B38400, CS7 | PARENB},  // 38400 7E1
+      {12, kLcr7DataBits | kLcrParityEnable, B9600, CS7 | PARENB | PARODD},          // 9600 7O1
+      {1, kLcr8DataBits | kLcrTwoStopBits, B115200, CS8 | CSTOPB},                   // 115200 8N2
+      {2, kLcr8DataBits | kLcrParityEnable | kLcrStickParity, B57600,
+       CS8 | PARENB | PARODD | CMSPAR},  // mark parity
+      {2, kLcr8DataBits | kLcrParityEnable | kLcrEvenParity | kLcrStickParity, B57600,
+       CS8 | PARENB | CMSPAR},          // space parity
+      {384, kLcr5DataBits, B300, CS5},  // 300 5N1
+      {7, kLcr8DataBits, B19200, CS8},  // 16457 bps: the nearest standard
   };
   for (const Case& c : cases) {
     termios t{};
@@ -88,16 +91,16 @@ TEST(TtyFraming, DivisorAndLineControlBecomeSpeedAndFraming) {
   // Never programmed: the speed stays as it is.
   termios t{};
   cfsetspeed(&t, B4800);
-  ApplyFraming({.divisor = 0, .lcr = 0x03}, t);
+  ApplyFraming({.divisor = 0, .lcr = kLcr8DataBits}, t);
   EXPECT_EQ(cfgetospeed(&t), B4800);
 }
 
 // A pty keeps the speed and stop bits the driver programs (it forces 8 bits without parity).
 TEST_F(PtyLine, TheDriversProgrammingReachesTheDevice) {
-  UartProgram(48, 0x03);
+  UartProgram(48, kLcr8DataBits);
   const termios slow = SlaveModes();
   EXPECT_EQ(cfgetospeed(&slow), B2400);
-  UartProgram(1, 0x07);
+  UartProgram(1, kLcr8DataBits | kLcrTwoStopBits);
   const termios t = SlaveModes();
   EXPECT_EQ(cfgetospeed(&t), B115200);
   EXPECT_NE(t.c_cflag & CSTOPB, 0u);
@@ -132,14 +135,15 @@ TEST(TtyFraming, ModesAsFoundReadAsDivisorAndLineControl) {
     std::uint8_t lcr;
   };
   const Case cases[] = {
-      {B2400, CS8, 48, 0x03},
-      {B38400, CS7 | PARENB, 3, 0x1A},
-      {B9600, CS7 | PARENB | PARODD, 12, 0x0A},
-      {B115200, CS8 | CSTOPB, 1, 0x07},
-      {B57600, CS8 | PARENB | PARODD | CMSPAR, 2, 0x2B},
-      {B300, CS5, 384, 0x00},
-      {B230400, CS8, 0, 0x03},  // beyond the UART: the speed is left alone
-      {B0, CS8, 0, 0x03},
+      {B2400, CS8, 48, kLcr8DataBits},
+      {B38400, CS7 | PARENB, 3, kLcr7DataBits | kLcrParityEnable | kLcrEvenParity},
+      {B9600, CS7 | PARENB | PARODD, 12, kLcr7DataBits | kLcrParityEnable},
+      {B115200, CS8 | CSTOPB, 1, kLcr8DataBits | kLcrTwoStopBits},
+      {B57600, CS8 | PARENB | PARODD | CMSPAR, 2,
+       kLcr8DataBits | kLcrParityEnable | kLcrStickParity},
+      {B300, CS5, 384, kLcr5DataBits},
+      {B230400, CS8, 0, kLcr8DataBits},  // beyond the UART: the speed is left alone
+      {B0, CS8, 0, kLcr8DataBits},
   };
   for (const Case& c : cases) {
     termios t{};
@@ -175,7 +179,7 @@ TEST(TtyLine, OpeningAndClosingShowNoFramingOfTheirOwn) {
     for (const auto& [offset, value] : {std::pair{uart::kLcr, uart::kLcrDlab},
                                         {uart::kDll, divisor},
                                         {uart::kDlm, 0},
-                                        {uart::kLcr, 0x07}}) {
+                                        {uart::kLcr, kLcr8DataBits | kLcrTwoStopBits}}) {
       machine::Out(static_cast<std::uint16_t>(kCom1 + offset), static_cast<std::uint8_t>(value));
       machine::Step();
       const auto now = shown();
@@ -192,10 +196,10 @@ TEST(TtyLine, OpeningAndClosingShowNoFramingOfTheirOwn) {
     machine::Step();
     EXPECT_EQ(shown(), as_found);
     // What a driver saves at open is the line's own setting.
-    machine::Out(kCom1 + uart::kLcr, uart::kLcrDlab | 0x07);
+    machine::Out(kCom1 + uart::kLcr, uart::kLcrDlab | kLcr8DataBits | kLcrTwoStopBits);
     EXPECT_EQ(machine::In(kCom1 + uart::kDll), 12);
     EXPECT_EQ(machine::In(kCom1 + uart::kDlm), 0);
-    machine::Out(kCom1 + uart::kLcr, 0x07);
+    machine::Out(kCom1 + uart::kLcr, kLcr8DataBits | kLcrTwoStopBits);
     machine::Step();
     // The door's 2400 8N2, then the saved 9600 8N2 put back.
     program(48);
@@ -220,7 +224,7 @@ TEST(TtyLine, TheTerminalIsLeftAsItWasFound) {
     std::string error;
     auto line = OpenTtyLine(name, error);
     ASSERT_TRUE(line);
-    line->SetFraming({.divisor = 12, .lcr = 0x1A});
+    line->SetFraming({.divisor = 12, .lcr = kLcr7DataBits | kLcrParityEnable | kLcrEvenParity});
   }
   termios after{};
   tcgetattr(slave, &after);

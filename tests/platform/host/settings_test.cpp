@@ -74,5 +74,32 @@ TEST(SettingArguments, AnArgumentWinsOverTheEnvironment) {
   unsetenv("TQ_DOOR32");
 }
 
+TEST(SettingArguments, TheTraceNamesItsFileOrIsRefused) {
+  const struct {
+    std::string value, file, error;
+  } cases[] = {
+      {"", "", ""},
+      {"ports", "quips-ports.trace", ""},
+      {"ports:/var/log/Node 1.trace", "/var/log/Node 1.trace", ""},
+      {"ports:", "", "Not a trace of this door: TQ_TRACE=ports: (ports, or ports:FILE)"},
+      {"PORTS", "", "Not a trace of this door: TQ_TRACE=PORTS (ports, or ports:FILE)"},
+      {"uart", "", "Not a trace of this door: TQ_TRACE=uart (ports, or ports:FILE)"},
+  };
+  unsetenv("TQ_TRACE");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const SettingArguments taken = TakeSettingArguments({"c.cfg", "tq_trace=" + c.value});
+    EXPECT_EQ(taken.rest, std::vector<std::string>{"c.cfg"});
+    EXPECT_EQ(taken.error, "");
+    const HostSettings settings = ReadHostSettings(taken);
+    EXPECT_EQ(settings.port_trace, c.file);
+    EXPECT_EQ(settings.error, c.error);
+  }
+  setenv("TQ_TRACE", "port", 1);
+  EXPECT_EQ(ReadHostSettings().error,
+            "Not a trace of this door: TQ_TRACE=port (ports, or ports:FILE)");
+  unsetenv("TQ_TRACE");
+}
+
 }  // namespace
 }  // namespace host

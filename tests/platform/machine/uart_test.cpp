@@ -49,7 +49,7 @@ TEST_F(UartTest, DivisorLatchAndLineControlReachTheLine) {
   SetReg(kDll, 48);
   SetReg(kDlm, 0);
   EXPECT_EQ(Reg(kDll), 48);
-  SetReg(kLcr, 0x1A);  // 7 bits, even parity
+  SetReg(kLcr, kLcr7DataBits | kLcrParityEnable | kLcrEvenParity);
   SetReg(kIer, 0x05);
   EXPECT_EQ(Reg(kIer), 0x05) << "DLAB off: offset 1 is IER again";
   machine::Step();

@@ -18,13 +18,25 @@ struct FramingCase {
 
 TEST_F(SerialTest, OpenProgramsDivisorAndLineControl) {
   const FramingCase cases[] = {
-      {2400, 0, 1, 8, 48, 0x03}, {2400, 2, 1, 7, 48, 0x1A},  {50, 1, 2, 5, 2304, 0x0C},
-      {75, 3, 1, 6, 1536, 0x29}, {110, 4, 1, 8, 1047, 0x3B}, {134, 0, 1, 8, 859, 0x03},
-      {150, 0, 1, 8, 768, 0x03}, {300, 0, 1, 8, 384, 0x03},  {600, 0, 1, 8, 192, 0x03},
-      {1200, 0, 1, 8, 96, 0x03}, {1800, 0, 1, 8, 64, 0x03},  {2000, 0, 1, 8, 57, 0x03},
-      {4800, 0, 1, 8, 24, 0x03}, {9600, 0, 1, 8, 12, 0x03},  {14400, 0, 1, 8, 8, 0x03},
-      {19200, 0, 1, 8, 6, 0x03}, {-384, 0, 1, 8, 3, 0x03},   {-576, 0, 2, 8, 2, 0x07},
-      {-1152, 0, 1, 8, 1, 0x03},
+      {2400, 0, 1, 8, 48, kLcr8DataBits},
+      {2400, 2, 1, 7, 48, kLcr7DataBits | kLcrParityEnable | kLcrEvenParity},
+      {50, 1, 2, 5, 2304, kLcr5DataBits | kLcrTwoStopBits | kLcrParityEnable},
+      {75, 3, 1, 6, 1536, kLcr6DataBits | kLcrParityEnable | kLcrStickParity},
+      {110, 4, 1, 8, 1047, kLcr8DataBits | kLcrParityEnable | kLcrEvenParity | kLcrStickParity},
+      {134, 0, 1, 8, 859, kLcr8DataBits},
+      {150, 0, 1, 8, 768, kLcr8DataBits},
+      {300, 0, 1, 8, 384, kLcr8DataBits},
+      {600, 0, 1, 8, 192, kLcr8DataBits},
+      {1200, 0, 1, 8, 96, kLcr8DataBits},
+      {1800, 0, 1, 8, 64, kLcr8DataBits},
+      {2000, 0, 1, 8, 57, kLcr8DataBits},
+      {4800, 0, 1, 8, 24, kLcr8DataBits},
+      {9600, 0, 1, 8, 12, kLcr8DataBits},
+      {14400, 0, 1, 8, 8, kLcr8DataBits},
+      {19200, 0, 1, 8, 6, kLcr8DataBits},
+      {-384, 0, 1, 8, 3, kLcr8DataBits},
+      {-576, 0, 2, 8, 2, kLcr8DataBits | kLcrTwoStopBits},
+      {-1152, 0, 1, 8, 1, kLcr8DataBits},
   };
   for (const FramingCase& c : cases) {
     SCOPED_TRACE(c.rate);
@@ -124,7 +136,7 @@ TEST_F(SerialTest, CloseRestoresRegistersMaskAndVector) {
   SetReg(kCom1, kLcr, kLcrDlab);
   SetReg(kCom1, kDll, 12);
   SetReg(kCom1, kDlm, 0);
-  SetReg(kCom1, kLcr, 0x0E);
+  SetReg(kCom1, kLcr, kLcr7DataBits | kLcrTwoStopBits | kLcrParityEnable);
   SetReg(kCom1, kIer, kIerRxData);
   SetReg(kCom1, kMcr, kMcrDtr);
   const machine::FarPtr board_vector = machine::GetVector(0x0C);
@@ -135,7 +147,7 @@ TEST_F(SerialTest, CloseRestoresRegistersMaskAndVector) {
   serial::ComClose(1, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Divisor(kCom1), 12);
-  EXPECT_EQ(Reg(kCom1, kLcr), 0x0E);
+  EXPECT_EQ(Reg(kCom1, kLcr), kLcr7DataBits | kLcrTwoStopBits | kLcrParityEnable);
   EXPECT_EQ(Reg(kCom1, kIer), kIerRxData);
   EXPECT_EQ(Reg(kCom1, kMcr), kMcrDtr);
   EXPECT_EQ(machine::In(machine::kPicMasterData) & 0x10, 0x10);
@@ -153,7 +165,7 @@ TEST_F(SerialTest, SettingsAndReopen) {
   serial::ComReopen(1, -1152, 0, 2, 8, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(Divisor(kCom1), 1);
-  EXPECT_EQ(Reg(kCom1, kLcr), 0x07);
+  EXPECT_EQ(Reg(kCom1, kLcr), kLcr8DataBits | kLcrTwoStopBits);
   serial::ComGetSettings(1, rate, parity, stop, data, status);
   EXPECT_EQ(rate, -1152);
   EXPECT_EQ(stop, 2);
