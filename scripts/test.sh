@@ -12,6 +12,8 @@ jobs=$(nproc)
 
 echo "== formatting"
 scripts/check-format.sh
+echo "== floors"
+scripts/check-floors.py
 echo "== build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
