@@ -115,9 +115,9 @@ void DoorStartUp() {
   if (!keywords.DropFileType.empty()) Caller.DropFileType = keywords.DropFileType;
 
   int share = 0;
-  dosutil::ShareInstalled(share);
+  dos_helpers::ShareInstalled(share);
   Settings.NetworkMode = share == -1 ? 1 : 0;
-  if (share == -1) dosutil::SetShareRetry(5, 2);
+  if (share == -1) dos_helpers::SetShareRetry(5, 2);
   if (keywords.Network) Settings.NetworkMode = 1;
 
   SetInputDefaults();
@@ -129,7 +129,7 @@ void DoorStartUp() {
 void FileExists(const std::string& name, int& result) {
   std::string work_buffer(45, ' ');
   int answer = 0;
-  dosutil::DosFindFirst(name + '\0', 63, work_buffer, answer);
+  dos_helpers::DosFindFirst(name + '\0', 63, work_buffer, answer);
   result = answer == 2 || answer == 18 ? 0 : -1;
 }
 

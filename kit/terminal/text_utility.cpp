@@ -56,7 +56,7 @@ std::string FileExistsAnswer(const std::string& name) {
   constexpr std::uint8_t kAnyAttribute = 63;
   std::string work_area(45, ' ');
   int result = 0;
-  dosutil::DosFindFirst(name + '\0', kAnyAttribute, work_area, result);
+  dos_helpers::DosFindFirst(name + '\0', kAnyAttribute, work_area, result);
   return result == 2 || result == 18 ? "N" : "Y";
 }
 
@@ -71,11 +71,11 @@ void TextUtility() {
 
   if (command.starts_with("REVERSECHAR")) {
     result = input;
-    dosutil::ReverseText(result);
+    dos_helpers::ReverseText(result);
   } else if (command.starts_with("REVERSEBIT")) {
     // Every bit of every byte turned over.
     result = input;
-    dosutil::XorBytes(result, "\xFF");
+    dos_helpers::XorBytes(result, "\xFF");
   } else if (word == "LTRI") {
     result = WithoutLeadingBlanks(input);
   } else if (word == "RTRI") {
@@ -86,7 +86,7 @@ void TextUtility() {
     result = LowerCase(input);
   } else if (word == "DAYO") {
     int day = 0;
-    dosutil::DayOfWeek(day);
+    dos_helpers::DayOfWeek(day);
     result = NumberText(day);
   } else if (word == "MORE") {
     MorePrompt();
@@ -98,7 +98,7 @@ void TextUtility() {
     result = NameCapitals(input);
   } else if (word == "CODE") {
     result = input;
-    dosutil::KeyScramble(result, Time.TimeCheckGuard);
+    dos_helpers::KeyScramble(result, Time.TimeCheckGuard);
   }
 }
 

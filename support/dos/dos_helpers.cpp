@@ -6,7 +6,7 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/memory.h"
 
-namespace dosutil {
+namespace dos_helpers {
 
 namespace {
 
@@ -111,4 +111,4 @@ int DesqviewQuery(int& high, int& low) {
 
 void ResetDesqviewCache() { desqview_version = 0; }
 
-}  // namespace dosutil
+}  // namespace dos_helpers

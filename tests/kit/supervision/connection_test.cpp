@@ -83,7 +83,7 @@ TEST_F(ConnectionTest, ColourCodesInTheExitLineTakeOver) {
 
 TEST_F(ConnectionTest, NetworkModePutsTheShareRetryBack) {
   Exit.ExitLine1 = "Bye";
-  dosutil::SetShareRetry(5, 2);
+  dos_helpers::SetShareRetry(5, 2);
   kit::Settings.NetworkMode = 1;
   EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
   EXPECT_EQ(dos::CurrentShareRetry().retries, 3);
@@ -92,7 +92,7 @@ TEST_F(ConnectionTest, NetworkModePutsTheShareRetryBack) {
 
 TEST_F(ConnectionTest, ShareRetryUntouchedWithoutNetworkMode) {
   Exit.ExitLine1 = "Bye";
-  dosutil::SetShareRetry(5, 2);
+  dos_helpers::SetShareRetry(5, 2);
   EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
   EXPECT_EQ(dos::CurrentShareRetry().retries, 5);
 }
