@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the unit and whole-door tests, the unit
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, every test again under
-# ThreadSanitizer (the machine thread against the door's), and each fuzz target for a short
-# while over its seed corpus.
+# Installs what is needed, checks formatting and the floors, builds, and runs every test: the
+# unit and whole-door tests, the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, every test again under ThreadSanitizer (the machine thread against
+# the door's), and each fuzz target for a short while over its seed corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,6 +12,8 @@ jobs=$(nproc)
 
 echo "== formatting"
 scripts/check-format.sh
+echo "== floors"
+scripts/check-floors.py
 echo "== build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"

@@ -7,7 +7,7 @@ namespace kit {
 void FileExists(const std::string& name, int& result) {
   std::string work_buffer(45, ' ');
   int answer = 0;
-  dosutil::DosFindFirst(name + '\0', 63, work_buffer, answer);
+  dos_helpers::DosFindFirst(name + '\0', 63, work_buffer, answer);
   result = answer == 2 || answer == 18 ? 0 : -1;
 }
 

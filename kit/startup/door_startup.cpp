@@ -118,9 +118,9 @@ void DoorStartUp() {
   if (!keywords.DropFileType.empty()) Caller.DropFileType = keywords.DropFileType;
 
   int share = 0;
-  dosutil::ShareInstalled(share);
+  dos_helpers::ShareInstalled(share);
   Settings.NetworkMode = share == -1 ? 1 : 0;
-  if (share == -1) dosutil::SetShareRetry(5, 2);
+  if (share == -1) dos_helpers::SetShareRetry(5, 2);
   if (keywords.Network) Settings.NetworkMode = 1;
 
   SetInputDefaults();

@@ -70,7 +70,7 @@ void DrainTransmitRing() {
     CustomFarewell();
   }
   WriteBackDropFile();
-  if (Settings.NetworkMode == 1) dosutil::SetShareRetry(3, 1);
+  if (Settings.NetworkMode == 1) dos_helpers::SetShareRetry(3, 1);
   if (!LocalMode()) {
     DrainTransmitRing();
     int status = 0;

@@ -52,7 +52,8 @@ void LocalWrite(std::string_view text, int line_end) {
 void LocalSetColour(int foreground, int background) {
   NoteLocalColour(foreground);
   int error = 0;
-  video::SetAttribute(Output.CurrentWindow, dosutil::TextAttribute(foreground, background), error);
+  video::SetAttribute(Output.CurrentWindow, dos_helpers::TextAttribute(foreground, background),
+                      error);
 }
 
 void LocalSetCursor(int row, int column) {

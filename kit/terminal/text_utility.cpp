@@ -70,11 +70,11 @@ void TextUtility() {
 
   if (command.starts_with("REVERSECHAR")) {
     result = input;
-    dosutil::ReverseText(result);
+    dos_helpers::ReverseText(result);
   } else if (command.starts_with("REVERSEBIT")) {
     // Every bit of every byte turned over.
     result = input;
-    dosutil::XorBytes(result, "\xFF");
+    dos_helpers::XorBytes(result, "\xFF");
   } else if (word == "LTRI") {
     result = WithoutLeadingBlanks(input);
   } else if (word == "RTRI") {
@@ -85,7 +85,7 @@ void TextUtility() {
     result = LowerCase(input);
   } else if (word == "DAYO") {
     int day = 0;
-    dosutil::DayOfWeek(day);
+    dos_helpers::DayOfWeek(day);
     result = NumberText(day);
   } else if (word == "MORE") {
     MorePrompt();
@@ -97,7 +97,7 @@ void TextUtility() {
     result = NameCapitals(input);
   } else if (word == "CODE") {
     result = input;
-    dosutil::KeyScramble(result, Time.TimeCheckGuard);
+    dos_helpers::KeyScramble(result, Time.TimeCheckGuard);
   }
 }
 

@@ -7,7 +7,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 
-namespace dosutil {
+namespace dos_helpers {
 
 namespace {
 
@@ -113,4 +113,4 @@ int DesqviewQuery(int& high, int& low) {
 
 void ResetDesqviewCache() { desqview_version = 0; }
 
-}  // namespace dosutil
+}  // namespace dos_helpers

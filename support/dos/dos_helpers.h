@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace dosutil {
+namespace dos_helpers {
 
 // INT 21h 1Ah then 4Eh: the value DOS leaves in AX (2 or 18 when nothing matches).
 void DosFindFirst(const std::string& name_with_nul, std::uint8_t attribute_mask,
@@ -30,4 +30,4 @@ int DesqviewQuery(int& high, int& low);
 // was cached runs it.
 void ResetDesqviewCache();
 
-}  // namespace dosutil
+}  // namespace dos_helpers

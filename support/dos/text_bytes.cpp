@@ -3,7 +3,7 @@
 #include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
 
-namespace dosutil {
+namespace dos_helpers {
 
 namespace {
 
@@ -49,4 +49,4 @@ void KeyScramble(std::string& text, const std::string& key) {
 
 void ReverseText(std::string& text) { std::reverse(text.begin(), text.end()); }
 
-}  // namespace dosutil
+}  // namespace dos_helpers

@@ -84,7 +84,7 @@ TEST_F(DoorExitTest, ColourCodesInTheExitLineTakeOver) {
 
 TEST_F(DoorExitTest, NetworkModePutsTheShareRetryBack) {
   Exit.ExitLine1 = "Bye";
-  dosutil::SetShareRetry(5, 2);
+  dos_helpers::SetShareRetry(5, 2);
   kit::Settings.NetworkMode = 1;
   EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
   EXPECT_EQ(dos::CurrentShareRetry().retries, 3);
@@ -93,7 +93,7 @@ TEST_F(DoorExitTest, NetworkModePutsTheShareRetryBack) {
 
 TEST_F(DoorExitTest, ShareRetryUntouchedWithoutNetworkMode) {
   Exit.ExitLine1 = "Bye";
-  dosutil::SetShareRetry(5, 2);
+  dos_helpers::SetShareRetry(5, 2);
   EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
   EXPECT_EQ(dos::CurrentShareRetry().retries, 5);
 }

@@ -21,10 +21,10 @@ TEST(TextAttribute, ForegroundAboveFifteenAndBackgroundAboveSevenBlink) {
   const Case cases[] = {{14, 1, 30}, {30, 1, 158}, {7, 8, 135},
                         {0, 0, 0},   {31, 7, 255}, {16, 0, 128}};
   for (const Case& c : cases) {
-    EXPECT_EQ(dosutil::TextAttribute(c.foreground, c.background), c.attribute)
+    EXPECT_EQ(dos_helpers::TextAttribute(c.foreground, c.background), c.attribute)
         << c.foreground << "," << c.background;
     int attribute = -1;
-    dosutil::TextAttributeTo(c.foreground, c.background, attribute);
+    dos_helpers::TextAttributeTo(c.foreground, c.background, attribute);
     EXPECT_EQ(attribute, c.attribute);
   }
 }
@@ -52,14 +52,14 @@ TEST_F(DosHelpersTest, ShareInstalledAsksTheMultiplexOnlyFromDosThree) {
     machine::SetVector(0x2F, machine::RegisterHandler(CountMultiplex));
     multiplex_calls = 0;
     int result = 99;
-    dosutil::ShareInstalled(result);
+    dos_helpers::ShareInstalled(result);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(multiplex_calls, c.multiplex_calls);
   }
 }
 
 TEST_F(DosHelpersTest, SetShareRetryReachesDos) {
-  dosutil::SetShareRetry(5, 2);
+  dos_helpers::SetShareRetry(5, 2);
   EXPECT_EQ(dos::CurrentShareRetry().retries, 5);
   EXPECT_EQ(dos::CurrentShareRetry().delay, 2);
 }
@@ -80,7 +80,7 @@ TEST_F(DosHelpersTest, DosFindFirstHandsBackDosAnswersAndTheRecord) {
     SCOPED_TRACE(c.name);
     std::string buffer(45, ' ');
     int result = -1;
-    dosutil::DosFindFirst(std::string(c.name) + '\0', 63, buffer, result);
+    dos_helpers::DosFindFirst(std::string(c.name) + '\0', 63, buffer, result);
     EXPECT_EQ(result, c.result);
     ASSERT_EQ(buffer.size(), 45u);
     if (c.result == 0) {
@@ -93,52 +93,52 @@ TEST_F(DosHelpersTest, DosFindFirstHandsBackDosAnswersAndTheRecord) {
 
 TEST_F(DosHelpersTest, DayOfWeekCountsFromOneOnSunday) {
   int day = 0;
-  dosutil::DayOfWeek(day);
+  dos_helpers::DayOfWeek(day);
   EXPECT_EQ(day, 2);  // the fixture's Monday
 }
 
 TEST(ByteHelpers, CombineEveryByteWithTheFirstByteOfTheValue) {
   std::string text = "\x0F\xF0\x55";
-  dosutil::AndBytes(text, "\x3C\xFF");
+  dos_helpers::AndBytes(text, "\x3C\xFF");
   EXPECT_EQ(text, "\x0C\x30\x14");
-  dosutil::OrBytes(text, "\x81");
+  dos_helpers::OrBytes(text, "\x81");
   EXPECT_EQ(text, "\x8D\xB1\x95");
-  dosutil::XorBytes(text, "\xFF");
+  dos_helpers::XorBytes(text, "\xFF");
   EXPECT_EQ(text, "\x72\x4E\x6A");
-  dosutil::XorBytes(text, "");  // no value byte: nothing to combine with
+  dos_helpers::XorBytes(text, "");  // no value byte: nothing to combine with
   EXPECT_EQ(text, "\x72\x4E\x6A");
   std::string empty;
-  dosutil::OrBytes(empty, "x");
+  dos_helpers::OrBytes(empty, "x");
   EXPECT_EQ(empty, "");
 }
 
 TEST(ByteHelpers, KeyScrambleRepeatsTheKeyAndUndoesItself) {
   std::string text = "ABC";
-  dosutil::KeyScramble(text, "k!");
+  dos_helpers::KeyScramble(text, "k!");
   EXPECT_EQ(text,
             std::string({static_cast<char>('A' ^ 'k' ^ 0x80), static_cast<char>('B' ^ '!' ^ 0x80),
                          static_cast<char>('C' ^ 'k' ^ 0x80)}));
-  dosutil::KeyScramble(text, "k!");
+  dos_helpers::KeyScramble(text, "k!");
   EXPECT_EQ(text, "ABC");
-  dosutil::KeyScramble(text, "");
+  dos_helpers::KeyScramble(text, "");
   EXPECT_EQ(text, "ABC");
 }
 
 TEST(ByteHelpers, ReverseText) {
   std::string text = "abc\xFF";
-  dosutil::ReverseText(text);
+  dos_helpers::ReverseText(text);
   EXPECT_EQ(text,
             "\xFF"
             "cba");
   std::string empty;
-  dosutil::ReverseText(empty);
+  dos_helpers::ReverseText(empty);
   EXPECT_EQ(empty, "");
 }
 
 TEST_F(DosHelpersTest, DesqviewIsAbsentHere) {
-  EXPECT_EQ(dosutil::DesqviewVersion(), 0);
+  EXPECT_EQ(dos_helpers::DesqviewVersion(), 0);
   int high = 7, low = 7;
-  EXPECT_EQ(dosutil::DesqviewQuery(high, low), 0);
+  EXPECT_EQ(dos_helpers::DesqviewQuery(high, low), 0);
   EXPECT_EQ(high, 0);
   EXPECT_EQ(low, 0);
 }
@@ -162,28 +162,28 @@ TEST_F(DosHelpersTest, DesqviewVersionIsCachedOnceFound) {
   machine::SetVector(0x21, machine::RegisterHandler(FakeDesqview));
   desqview_asked = 0;
   desqview_bx = 0x0205;
-  EXPECT_EQ(dosutil::DesqviewVersion(), 205);
+  EXPECT_EQ(dos_helpers::DesqviewVersion(), 205);
   desqview_bx = 0x0300;
-  EXPECT_EQ(dosutil::DesqviewVersion(), 205);
+  EXPECT_EQ(dos_helpers::DesqviewVersion(), 205);
   EXPECT_EQ(desqview_asked, 1);
   int high = 0, low = 0;
-  EXPECT_EQ(dosutil::DesqviewQuery(high, low), 1234);
+  EXPECT_EQ(dos_helpers::DesqviewQuery(high, low), 1234);
   EXPECT_EQ(high, -2);
   EXPECT_EQ(low, 3);
 
-  dosutil::ResetDesqviewCache();
+  dos_helpers::ResetDesqviewCache();
   desqview_bx = 2;  // the oldest versions answer a plain 2
-  EXPECT_EQ(dosutil::DesqviewVersion(), 200);
+  EXPECT_EQ(dos_helpers::DesqviewVersion(), 200);
 }
 
 TEST_F(DosHelpersTest, PowerOnForgetsTheMultitaskerVersion) {
   machine::SetVector(0x21, machine::RegisterHandler(FakeDesqview));
   desqview_bx = 0x0205;
-  EXPECT_EQ(dosutil::DesqviewVersion(), 205);
+  EXPECT_EQ(dos_helpers::DesqviewVersion(), 205);
   machine::PowerOn();
   machine::SetVector(0x21, machine::RegisterHandler(FakeDesqview));
   desqview_bx = 0x0300;
-  EXPECT_EQ(dosutil::DesqviewVersion(), 300);
+  EXPECT_EQ(dos_helpers::DesqviewVersion(), 300);
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Fails, with one line per include, when a source file includes from a floor it may not see.
+
+check-floors.py [ROOT]   (ROOT: the repository, by default the one this script is in)
+
+The floors, from the top: quips -> kit -> support -> platform; within the kit startup ->
+supervision -> drop_files -> terminal -> basics -> state, and within platform
+dos -> host -> machine. The kit and support see DOS and the machine, never the host; only the
+door's two program entry files wire the host. The machine, support and the kit use no system or
+library header beyond the C++ standard library's.
+"""
+
+import os
+import re
+import sys
+
+# Headers in angle brackets that name a file (<unistd.h>, <sys/stat.h>, <curses.h>): the C
+# library, POSIX and outside libraries. The C++ standard library's headers have no extension.
+SYSTEM = "<system headers>"
+ANYTHING = "<anything>"
+
+# What each folder's (or file's) includes may name: a folder stands for everything under it.
+# A folder or file without a row of its own takes its parent's row.
+MAY_INCLUDE = {
+    "platform/machine": ["platform/machine"],
+    "platform/host": ["platform/host", "platform/machine", SYSTEM],
+    "platform/dos": ["platform/dos", "platform/host", "platform/machine", SYSTEM],
+    "support/serial": ["support/serial", "platform/dos", "platform/machine"],
+    "support/video": ["support/video", "platform/dos", "platform/machine"],
+    "support/dos": ["support/dos", "platform/dos", "platform/machine"],
+    # The kit's own floors, from the bottom: each sees the ones before it.
+    "kit/state": ["kit/state", "support/video", "platform/machine"],
+    "kit/basics": ["kit/state", "kit/basics", "support", "platform/dos", "platform/machine"],
+    "kit/terminal": ["kit/state", "kit/basics", "kit/terminal", "support", "platform/dos",
+                     "platform/machine"],
+    "kit/drop_files": ["kit/state", "kit/basics", "kit/terminal", "kit/drop_files", "support",
+                       "platform/dos", "platform/machine"],
+    "kit/supervision": ["kit/state", "kit/basics", "kit/terminal", "kit/drop_files",
+                        "kit/supervision", "support", "platform/dos", "platform/machine"],
+    "kit/startup": ["kit", "support", "platform/dos", "platform/machine"],
+    "quips": ["quips", "kit", "support", "platform/dos", "platform/machine"],
+    "quips/main.cpp": ["quips", "kit", "support", "platform", SYSTEM],
+    "quips/monitor_main.cpp": ["quips", "kit", "support", "platform", SYSTEM],
+    # Tests, fuzz targets and benchmarks reach into every floor they exercise.
+    "tests": [ANYTHING],
+    "fuzz": [ANYTHING],
+    "bench": [ANYTHING],
+}
+
+SOURCE = re.compile(r".*\.(h|c|cpp)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def row_of(path):
+    """The table's key for a file: the file itself or its nearest folder that has a row."""
+    key = path
+    while key not in MAY_INCLUDE:
+        key = os.path.dirname(key)
+    return key
+
+
+def within(path, folder):
+    return path == folder or path.startswith(folder + "/")
+
+
+def sources(root):
+    found = set()
+    for top in sorted({key.split("/")[0] for key in MAY_INCLUDE}):
+        for folder, _, names in os.walk(os.path.join(root, top)):
+            for name in names:
+                if SOURCE.match(name):
+                    found.add(os.path.relpath(os.path.join(folder, name), root))
+    return found
+
+
+def resolve(including, target, known):
+    """The tree path a quoted include names: beside the including file first, then from the
+    root, as the compiler looks; None for a header from outside the tree."""
+    for candidate in (os.path.join(os.path.dirname(including), target), target):
+        candidate = os.path.normpath(candidate)
+        if candidate in known:
+            return candidate
+    return None
+
+
+def offences(root):
+    known = sources(root)
+    for path in sorted(known):
+        key = row_of(path)
+        allowed = MAY_INCLUDE[key]
+        if ANYTHING in allowed:
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
+            for number, line in enumerate(text, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                bracket, target = match.groups()
+                if bracket == "<":
+                    if "." in os.path.basename(target) and SYSTEM not in allowed:
+                        yield path, number, key, f"<{target}>", allowed
+                    continue
+                named = resolve(path, target, known)
+                if named and not any(within(named, folder) for folder in allowed):
+                    yield path, number, key, named, allowed
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    failed = False
+    for path, number, key, named, allowed in offences(root):
+        failed = True
+        print(f"{path}:{number}: {key} may not include {named} (it sees {', '.join(allowed)})")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
