@@ -18,7 +18,7 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
 #include "platform/machine/uart_registers.h"
-#include "tests/platform/machine/script_line.h"
+#include "tests/fixtures/script_line.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/machine/machine.h"
 #include "platform/machine/uart.h"
-#include "tests/platform/machine/script_line.h"
+#include "tests/fixtures/script_line.h"
 
 namespace {
 
