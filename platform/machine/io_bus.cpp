@@ -1,6 +1,7 @@
 #include "platform/machine/io_bus.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace machine {
 
@@ -14,20 +15,22 @@ namespace {
 std::uint32_t claimed_low = 0x10000;
 std::uint32_t claimed_high = 0;
 
-// The devices as mapped. While a trace runs every port of the bus leads to the tracer, which
-// passes the access on to the device mapped here and then shows it to the hook.
-std::array<IoDevice*, 0x10000> mapped{};
+// While a trace runs every port of the bus leads to the tracer, which passes the access on to
+// the device mapped here and then shows it to the hook. The table is made only for a trace:
+// half a megabyte more among the static tables moves them against each other, and that alone
+// made text output measurably slower.
+std::unique_ptr<std::array<IoDevice*, 0x10000>> mapped;
 PortTraceHook trace_hook = nullptr;
 
 struct Tracer : IoDevice {
   std::uint8_t In(std::uint16_t port) override {
-    IoDevice* device = mapped[port];
+    IoDevice* device = (*mapped)[port];
     const std::uint8_t value = device ? device->In(port) : kFloatingBus;
     trace_hook(port, false, value);
     return value;
   }
   void Out(std::uint16_t port, std::uint8_t value) override {
-    if (IoDevice* device = mapped[port]) device->Out(port, value);
+    if (IoDevice* device = (*mapped)[port]) device->Out(port, value);
     trace_hook(port, true, value);
   }
 };
@@ -45,17 +48,21 @@ void MapPorts(std::uint16_t first, std::uint16_t count, IoDevice* device) {
     begin = std::max(begin, claimed_low);
     end = std::min(end, claimed_high);
   }
-  for (std::uint32_t p = begin; p < end; ++p) {
-    mapped[p] = device;
-    io_detail::devices[p] = trace_hook ? &tracer : device;
-  }
+  auto& table = mapped ? *mapped : io_detail::devices;
+  for (std::uint32_t p = begin; p < end; ++p) table[p] = device;
 }
 
 void UnmapPorts(std::uint16_t first, std::uint16_t count) { MapPorts(first, count, nullptr); }
 
 void SetPortTraceHook(PortTraceHook hook) {
   trace_hook = hook;
-  for (std::uint32_t p = 0; p < 0x10000; ++p) io_detail::devices[p] = hook ? &tracer : mapped[p];
+  if (hook && !mapped) {
+    mapped = std::make_unique<std::array<IoDevice*, 0x10000>>(io_detail::devices);
+    io_detail::devices.fill(&tracer);
+  } else if (!hook && mapped) {
+    io_detail::devices = *mapped;
+    mapped.reset();
+  }
 }
 
 }  // namespace machine
