@@ -7,9 +7,8 @@
 
 #include "kit/basics/time_accounting.h"
 #include "kit/startup/door_startup.h"
+#include "kit/startup/install_kit.h"
 #include "kit/state/caller_record.h"
-#include "kit/state/kit_state.h"
-#include "kit/supervision/install_supervision.h"
 #include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/services.h"
@@ -34,12 +33,11 @@ DrainLine line;
 void StepWhileIdle() { machine::StepTicks(1); }
 
 void PowerOnWithWindows(std::int32_t port_speed) {
-  machine::RegisterReset(kit::ResetKitState);
+  kit::InstallKit();
   machine::PowerOn();
   dos::InstallDos();
   dos::SetIdleWait(StepWhileIdle);
   kit::DefineWindows();
-  kit::InstallSupervision();
   kit::Caller.UserName = "JOHN Q. PUBLIC";
   kit::Caller.City = "Dallas";
   kit::Caller.SecurityLevel = 10;

@@ -16,9 +16,8 @@
 
 #include "kit/basics/time_accounting.h"
 #include "kit/startup/door_startup.h"
+#include "kit/startup/install_kit.h"
 #include "kit/state/caller_record.h"
-#include "kit/state/kit_state.h"
-#include "kit/supervision/install_supervision.h"
 #include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/services.h"
@@ -121,10 +120,9 @@ void YieldIdle() { std::this_thread::yield(); }
 void EventIdle() { host::WaitForEvent(std::chrono::milliseconds(1000)); }
 
 void BM_CodedTextToSocket(benchmark::State& state) {
-  machine::RegisterReset(kit::ResetKitState);
+  kit::InstallKit();
   SocketCall call;
   kit::DefineWindows();
-  kit::InstallSupervision();
   kit::Caller.UserName = "JOHN Q. PUBLIC";
   kit::Caller.City = "Dallas";
   kit::Caller.TimeAllowed = 1000;

@@ -7,11 +7,11 @@
 
 #include "kit/basics/time_accounting.h"
 #include "kit/startup/door_startup.h"
+#include "kit/startup/install_kit.h"
 #include "kit/state/caller_record.h"
 #include "kit/state/exit_state.h"
 #include "kit/state/input_settings.h"
 #include "kit/state/output_state.h"
-#include "kit/supervision/install_supervision.h"
 #include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/clock.h"
@@ -49,7 +49,7 @@ struct Pc {
     video::SetBellMode(0xFF);
     kit::DefineWindows();
     machine::AttachComLine(1, &line);
-    kit::InstallSupervision();
+    kit::InstallKit();
     kit::Caller.PortSpeed = 2400;
     kit::Caller.ComPort = 1;
     kit::Caller.DataBits = 8;

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/startup/install_kit.h"
 #include "kit/state/host_services.h"
 #include "kit/supervision/hang_up_exit.h"
-#include "kit/supervision/install_supervision.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
 #include "platform/host/attach_lines.h"
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   dos::AddEndHook(host::CloseConsole);
   dos::SetIdleWait(host::ConsoleIdleWait);
   InstallExitWatchdog();
-  kit::InstallSupervision();
+  kit::InstallKit();
   // What the program did to its ports up to a hang-up is on disk even if the exit then stalls.
   kit::InstallHangUpExit(host::FlushPortTrace);
   if (const std::string& refused = arguments.error.empty() ? settings.error : arguments.error;
