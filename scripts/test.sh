@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks formatting and the floors, builds, and runs every test: the
-# unit and whole-door tests, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, every test again under ThreadSanitizer (the machine thread against
-# the door's), and each fuzz target for a short while over its seed corpus.
+# unit and whole-door tests, the unit tests again each program whole in shuffled order and under
+# AddressSanitizer and UndefinedBehaviorSanitizer, every test again under ThreadSanitizer (the
+# machine thread against the door's), and each fuzz target for a short while over its seed
+# corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,6 +20,21 @@ scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
 scripts/clear-stale-faketime.sh
 ctest --test-dir build --output-on-failure -j "$jobs"
+echo "== unit tests again, each program whole and in shuffled order"
+# CTest gives every test a process of its own; here each test starts where the one before it
+# left the PC, so a state that power-on does not put back shows up.
+# The programs' own messages are shown only when one fails.
+shuffled=$(mktemp)
+for program in build/tests/*_test; do
+  name=$(basename "$program")
+  [ "$name" = door_test ] && continue
+  if ! (cd build/tests && "./$name" --gtest_shuffle --gtest_brief=1) >"$shuffled" 2>&1; then
+    cat "$shuffled"
+    exit 1
+  fi
+  echo "$name: $(grep PASSED "$shuffled" | grep -o '[0-9]* tests\?') passed in shuffled order"
+done
+rm -f "$shuffled"
 
 echo "== sanitizer build"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQUIPS_SANITIZE=ON \
