@@ -20,7 +20,8 @@ SYSTEM = "<system headers>"
 ANYTHING = "<anything>"
 
 # What each folder's (or file's) includes may name: a folder stands for everything under it.
-# A folder or file without a row of its own takes its parent's row.
+# A folder or file without a row of its own takes its parent's row; a source file that no row
+# covers is an offence of its own, so a new folder gets its row when it is made.
 MAY_INCLUDE = {
     "platform/machine": ["platform/machine"],
     "platform/host": ["platform/host", "platform/machine", SYSTEM],
@@ -54,9 +55,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 def row_of(path):
     """The table's key for a file: the file itself or its nearest folder that has a row."""
     key = path
-    while key not in MAY_INCLUDE:
+    while key and key not in MAY_INCLUDE:
         key = os.path.dirname(key)
-    return key
+    return key or None
 
 
 def within(path, folder):
@@ -87,9 +88,13 @@ def offences(root):
     known = sources(root)
     for path in sorted(known):
         key = row_of(path)
+        if key is None:
+            yield path, None, "no row of the floor table covers this file"
+            continue
         allowed = MAY_INCLUDE[key]
         if ANYTHING in allowed:
             continue
+        seen = ", ".join(allowed)
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
             for number, line in enumerate(text, 1):
                 match = INCLUDE.match(line)
@@ -98,19 +103,19 @@ def offences(root):
                 bracket, target = match.groups()
                 if bracket == "<":
                     if "." in os.path.basename(target) and SYSTEM not in allowed:
-                        yield path, number, key, f"<{target}>", allowed
+                        yield path, number, f"{key} may not include <{target}> (it sees {seen})"
                     continue
                 named = resolve(path, target, known)
                 if named and not any(within(named, folder) for folder in allowed):
-                    yield path, number, key, named, allowed
+                    yield path, number, f"{key} may not include {named} (it sees {seen})"
 
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     failed = False
-    for path, number, key, named, allowed in offences(root):
+    for path, number, text in offences(root):
         failed = True
-        print(f"{path}:{number}: {key} may not include {named} (it sees {', '.join(allowed)})")
+        print(f"{path}:{number}: {text}" if number else f"{path}: {text}")
     return 1 if failed else 0
 
 

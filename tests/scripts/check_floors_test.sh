@@ -26,6 +26,7 @@ put support/video/window.h '#include "platform/machine/uart.h"'
 put kit/terminal/output.h '#include "support/video/window.h"'
 put kit/terminal/output.cpp '#include "output.h"' '#include "../startup/drop.h"' \
   '#include "platform/host/line.h"' '#include "quips/door.h"' '#include "tests/fixture.h"'
+put kit/stray.h '#include <cstdint>'
 put kit/startup/drop.h '#include "kit/terminal/output.h"' '#include <vterm.h>'
 put quips/door.h '#include "kit/terminal/output.h"' '#include "platform/host/line.h"'
 put quips/main.cpp '#include "quips/door.h"' '#include "platform/host/line.h"' '#include <unistd.h>'
@@ -34,6 +35,7 @@ put fuzz/fuzz_drop.cpp '#include "kit/startup/drop.h"' '#include "platform/host/
 
 expected="\
 kit/startup/drop.h:2: kit/startup may not include <vterm.h> (it sees kit, support, platform/dos, platform/machine)
+kit/stray.h: no row of the floor table covers this file
 kit/terminal/output.cpp:2: kit/terminal may not include kit/startup/drop.h (it sees kit/state, kit/basics, kit/terminal, support, platform/dos, platform/machine)
 kit/terminal/output.cpp:3: kit/terminal may not include platform/host/line.h (it sees kit/state, kit/basics, kit/terminal, support, platform/dos, platform/machine)
 kit/terminal/output.cpp:4: kit/terminal may not include quips/door.h (it sees kit/state, kit/basics, kit/terminal, support, platform/dos, platform/machine)
@@ -45,7 +47,7 @@ support/video/window.cpp:1: support/video may not include support/serial/com.h (
 support/video/window.cpp:2: support/video may not include <poll.h> (it sees support/video, platform/dos, platform/machine)"
 
 status=0
-actual=$("$check" "$tree") || status=$?
+actual=$(timeout 60 "$check" "$tree") || status=$?
 if [ "$status" -ne 1 ] || [ "$actual" != "$expected" ]; then
   echo "exit status $status (expected 1); output:"
   diff <(echo "$expected") <(echo "$actual") || true
@@ -53,10 +55,10 @@ if [ "$status" -ne 1 ] || [ "$actual" != "$expected" ]; then
 fi
 
 # With the offending includes gone the check passes and says nothing.
-for file in kit/startup/drop.h kit/terminal/output.cpp platform/machine/bus.cpp quips/door.h \
+for file in kit/stray.h kit/startup/drop.h kit/terminal/output.cpp platform/machine/bus.cpp quips/door.h \
   support/video/window.cpp; do
   rm "$tree/$file"
 done
-actual=$("$check" "$tree")
+actual=$(timeout 60 "$check" "$tree")
 [ -z "$actual" ] || { echo "unexpected output on a clean tree: $actual"; exit 1; }
 echo "floor check: offences found, clean tree passes"
