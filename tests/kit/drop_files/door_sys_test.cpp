@@ -17,13 +17,7 @@ namespace {
 using drop_file_test::CrLfLines;
 using drop_file_test::Fixture;
 
-// A record as the common reader steps leave it before the file is read.
-kit::CallerRecord Parsed(std::string_view file) {
-  kit::CallerRecord caller;
-  caller.DataBits = 8;
-  kit::ParseDoorSys(file, caller);
-  return caller;
-}
+constexpr auto Parsed = drop_file_test::ParsedBy<kit::ParseDoorSys>;
 
 // A 31-line file with the given lines 1, 2, 3 and 5 and empty lines elsewhere.
 std::string PortLines(std::string_view port, std::string_view rate, std::string_view bits,

@@ -13,12 +13,7 @@ namespace {
 using drop_file_test::CrLfLines;
 using drop_file_test::Fixture;
 
-kit::CallerRecord Parsed(std::string_view file) {
-  kit::CallerRecord caller;
-  caller.DataBits = 8;
-  kit::ParseDorInfo(file, caller);
-  return caller;
-}
+constexpr auto Parsed = drop_file_test::ParsedBy<kit::ParseDorInfo>;
 
 TEST(ParseDorInfo, FieldsOfTheFile) {
   const kit::CallerRecord caller = Parsed(Fixture("dorinfo_avatar.def"));

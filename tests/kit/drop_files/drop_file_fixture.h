@@ -38,6 +38,15 @@ inline std::string CrLfLines(std::initializer_list<std::string_view> lines) {
   return file;
 }
 
+// A record as the common reader steps leave it before a file is read, then read by Parse.
+template <void (*Parse)(std::string_view, kit::CallerRecord&)>
+kit::CallerRecord ParsedBy(std::string_view file) {
+  kit::CallerRecord caller;
+  caller.DataBits = 8;
+  Parse(file, caller);
+  return caller;
+}
+
 // The PC with start-up's caller window and a fresh temporary folder as the current directory,
 // where the drop file lives.
 class DropFileTest : public testing_support::PcTest {

@@ -64,12 +64,7 @@ Pcb Pcb12() {
   return pcb;
 }
 
-kit::CallerRecord ParsedPcb14(std::string_view file) {
-  kit::CallerRecord caller;
-  caller.DataBits = 8;
-  kit::ParsePcb14(file, caller);
-  return caller;
-}
+constexpr auto ParsedPcb14 = drop_file_test::ParsedBy<kit::ParsePcb14>;
 
 kit::CallerRecord ParsedPcb12(std::string_view file, const char* type = "PCB121") {
   kit::CallerRecord caller;
