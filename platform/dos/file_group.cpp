@@ -45,21 +45,6 @@ class Steps {
 
 std::string Reason(int error) { return std::string(" (") + std::strerror(error) + ")"; }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 std::string JournalOf(const std::string& target) {
   return InFolder(FolderOf(target), "." + NameOf(target) + ".journal");
 }
@@ -77,13 +62,6 @@ bool IsTemporaryOf(std::string_view entry, const std::string& name) {
   for (const char c : entry.substr(prefix.size()))
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   return true;
-}
-
-void SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 // Locks a new file before it takes an old one's name, as FileLock locks: a node that waits for
@@ -179,14 +157,8 @@ int WriteTemporary(const std::string& target, std::string_view bytes, mode_t mod
   temporary = TemporaryPattern(target);
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return errno;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok) return 0;
-  unlink(temporary.c_str());
+  const int error = CompleteNewFile(fd, bytes, mode);
+  if (error != 0) unlink(temporary.c_str());
   return error;
 }
 

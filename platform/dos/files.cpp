@@ -33,17 +33,11 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Join(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  if (directory.back() == '/') return directory + std::string(name);
-  return directory + "/" + std::string(name);
-}
-
 // The entry of directory that answers to name: the exact spelling when it exists, else the
 // first (in byte order) that differs only in case; empty when none does.
 std::string FindEntry(const std::string& directory, const std::string& name) {
   struct stat st {};
-  if (lstat(Join(directory, name).c_str(), &st) == 0) return name;
+  if (lstat(InFolder(directory, name).c_str(), &st) == 0) return name;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return {};
   std::string best;
@@ -61,16 +55,9 @@ bool IsDirectory(const std::string& path) {
   return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // A missing file answers 2 when its directory exists, 3 when the directory is missing too.
 DosError MissingError(const std::string& path) {
-  return IsDirectory(ParentOf(path)) ? DosError::kFileNotFound : DosError::kPathNotFound;
+  return IsDirectory(FolderOf(path)) ? DosError::kFileNotFound : DosError::kPathNotFound;
 }
 
 }  // namespace
@@ -108,7 +95,7 @@ bool FollowLinks(std::string path, std::string& target) {
     const ssize_t length = readlink(path.c_str(), link.data(), link.size());
     if (length <= 0) return false;
     link.resize(static_cast<std::size_t>(length));
-    path = link.front() == '/' ? link : Join(ParentOf(path), link);
+    path = link.front() == '/' ? link : InFolder(FolderOf(path), link);
   }
   return false;
 }
@@ -178,14 +165,13 @@ DosError RewriteInPlace(const std::string& path, std::string_view bytes) {
 // owner; an owner this process cannot give away, or a folder it cannot add to, leaves the
 // rewrite in place.
 DosError ReplaceByRename(const std::string& path, std::string_view bytes, const struct stat* old) {
-  const std::string directory = ParentOf(path);
-  const std::size_t slash = path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temporary = Join(directory, "." + base + ".XXXXXX");
+  const std::string directory = FolderOf(path);
+  const std::string base = NameOf(path);
+  std::string temporary = InFolder(directory, "." + base + ".XXXXXX");
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   // A folder this process may not add to can still hold a file it may write.
   if (fd < 0 && errno == EACCES && old) return RewriteInPlace(path, bytes);
-  if (fd < 0) return HostFileError(errno, Join(directory, base));
+  if (fd < 0) return HostFileError(errno, InFolder(directory, base));
   if (old) {
     struct stat made {};
     const bool same_owner =
@@ -197,26 +183,14 @@ DosError ReplaceByRename(const std::string& path, std::string_view bytes, const 
     }
   }
   const mode_t mode = old ? old->st_mode & 07777 : NewFileMode();
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
+  int error = CompleteNewFile(fd, bytes, mode);
+  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
     unlink(temporary.c_str());
     return HostFileError(error, path);
   }
   // The rename itself is only durable once the directory is.
-  const int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
+  SyncFolder(directory);
   return DosError::kNone;
 }
 
@@ -261,7 +235,7 @@ HostPath ResolvePath(std::string_view dos_path) {
         return result;
       }
       --depth;
-      current = Join(current, component);
+      current = InFolder(current, component);
       continue;
     }
     ++depth;
@@ -274,7 +248,7 @@ HostPath ResolvePath(std::string_view dos_path) {
         name = found;
       }
     }
-    current = Join(current, name);
+    current = InFolder(current, name);
   }
   result.path = current.empty() ? "." : current;
   return result;

@@ -2,14 +2,31 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <string_view>
 
 namespace dos {
+
+// The host-side pieces that a single file's rewrite and a group's change both use.
+
+// The folder a host path is in ("." for a bare name, "/" at the root).
+std::string FolderOf(const std::string& path);
+// The last component of a host path.
+std::string NameOf(const std::string& path);
+// name inside folder (an empty folder leaves name as it is).
+std::string InFolder(const std::string& folder, std::string_view name);
 
 // Writes every byte to a host descriptor, retrying interrupted and short writes.
 bool WriteAll(int fd, std::string_view bytes);
 
 // The permissions of a new file under the process umask.
 mode_t NewFileMode();
+
+// Gives a new file its mode and its bytes, flushes it to disk and closes fd whatever happens;
+// 0 or the errno of the step that failed.
+int CompleteNewFile(int fd, std::string_view bytes, mode_t mode);
+
+// Flushes a folder, so the names just made or renamed in it survive a crash.
+void SyncFolder(const std::string& folder);
 
 }  // namespace dos
