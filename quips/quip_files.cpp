@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,12 +26,16 @@ constexpr const char* kLineEnd = "\r\n";
 // Both files of the door, store first: every change takes both or neither.
 const std::vector<std::string> kQuipFiles = {kQuipStore, kQuipLog};
 
-// The first `most` lines of a file; false when it cannot be read.
-bool FirstLines(const char* name, std::size_t most, std::vector<std::string>& lines) {
+// The first `most` lines of a file; false, with the file named in problem, when it cannot be
+// read.
+bool FirstLines(const char* name, std::size_t most, std::vector<std::string>& lines,
+                std::string& problem) {
   dos::LineReader reader(name);
   lines.clear();
   for (std::string line; lines.size() < most && reader.Next(line);) lines.push_back(line);
-  return reader.error() == dos::DosError::kNone;
+  if (reader.error() == dos::DosError::kNone) return true;
+  problem = std::string(name) + " cannot be read";
+  return false;
 }
 
 // The store and the log as they are now, each store line with its pair; the caller holds
@@ -41,13 +44,9 @@ bool FirstLines(const char* name, std::size_t most, std::vector<std::string>& li
 // Only the lines the list can hold are read: a long store is never held whole.
 bool ReadEntries(std::vector<QuipEntry>& entries, std::string& problem) {
   std::vector<std::string> store, log;
-  for (const auto& [name, lines, most] : {std::tuple{kQuipStore, &store, std::size_t{kListHolds}},
-                                          {kQuipLog, &log, std::size_t{2 * kListHolds}}}) {
-    if (!FirstLines(name, most, *lines)) {
-      problem = std::string(name) + " cannot be read";
-      return false;
-    }
-  }
+  if (!FirstLines(kQuipStore, kListHolds, store, problem) ||
+      !FirstLines(kQuipLog, 2 * kListHolds, log, problem))
+    return false;
   entries.clear();
   for (std::size_t i = 0; i < store.size() && entries.size() < kListHolds; ++i) {
     QuipEntry entry{store[i], {}, {}};
