@@ -40,9 +40,8 @@ void InstallExitWatchdog() {
 // A board may hang up at any moment, the first milliseconds included. The handlers go in
 // before any library has initialised itself (the program's pre-initialisation runs first of
 // all), and from then on a hang-up is noted and taken at the door's first polling point.
-void HandleHangUpsFromTheStart() { host::InstallSignalHandlers(); }
 [[gnu::used,
-  gnu::section(".preinit_array")]] void (*const kHandleHangUps)() = HandleHangUpsFromTheStart;
+  gnu::section(".preinit_array")]] void (*const kHandleHangUps)() = host::InstallSignalHandlers;
 
 }  // namespace
 
