@@ -14,12 +14,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/host_file_writes.h"
+#include "platform/dos/host_file_io.h"
 
 namespace dos {
 
@@ -186,17 +187,9 @@ int ReadJournal(const std::string& path, std::string& text) {
   text.clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      const int error = got < 0 ? errno : 0;
-      close(fd);
-      return error;
-    }
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
+  const int error = ReadAll(fd, text, std::numeric_limits<std::size_t>::max()) ? 0 : errno;
+  close(fd);
+  return error;
 }
 
 std::vector<std::string> JournalLines(const std::string& text) {

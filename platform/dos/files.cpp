@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/dos/hang_up.h"
-#include "platform/dos/host_file_writes.h"
+#include "platform/dos/host_file_io.h"
 #include "platform/dos/services.h"
 
 namespace dos {
@@ -98,21 +98,6 @@ bool FollowLinks(std::string path, std::string& target) {
     path = link.front() == '/' ? link : InFolder(FolderOf(path), link);
   }
   return false;
-}
-
-bool ReadAll(int fd, std::string& bytes, std::size_t max_bytes) {
-  char chunk[65536];
-  while (bytes.size() < max_bytes) {
-    const std::size_t want = std::min(sizeof chunk, max_bytes - bytes.size());
-    const ssize_t got = read(fd, chunk, want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-  return true;
 }
 
 bool WriteAllAt(int fd, std::string_view bytes) {
@@ -299,16 +284,9 @@ LineReader::~LineReader() {
 
 bool LineReader::Fill() {
   const std::size_t wanted = std::min(kChunk, left_);
-  buffer_.resize(wanted);
-  std::size_t got = 0;
-  while (got < wanted) {
-    const ssize_t n = read(fd_, buffer_.data() + got, wanted - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error_ = DosError::kIo;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  buffer_.resize(got);
+  buffer_.clear();
+  if (!ReadAll(fd_, buffer_, wanted)) error_ = DosError::kIo;
+  const std::size_t got = buffer_.size();
   left_ = got < wanted ? 0 : left_ - got;  // short: the file ended early
   at_ = 0;
   return got > 0;

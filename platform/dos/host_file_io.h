@@ -16,6 +16,10 @@ std::string NameOf(const std::string& path);
 // name inside folder (an empty folder leaves name as it is).
 std::string InFolder(const std::string& folder, std::string_view name);
 
+// Appends what a host descriptor reads, up to max_bytes in all or its end, retrying
+// interrupted reads; false (errno set) when a read fails, with the bytes read before it kept.
+bool ReadAll(int fd, std::string& bytes, std::size_t max_bytes);
+
 // Writes every byte to a host descriptor, retrying interrupted and short writes.
 bool WriteAll(int fd, std::string_view bytes);
 

@@ -1,9 +1,10 @@
-#include "platform/dos/host_file_writes.h"
+#include "platform/dos/host_file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace dos {
@@ -24,6 +25,21 @@ std::string InFolder(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
   if (folder.back() == '/') return folder + std::string(name);
   return folder + "/" + std::string(name);
+}
+
+bool ReadAll(int fd, std::string& bytes, std::size_t max_bytes) {
+  char chunk[65536];
+  while (bytes.size() < max_bytes) {
+    const std::size_t want = std::min(sizeof chunk, max_bytes - bytes.size());
+    const ssize_t got = read(fd, chunk, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  return true;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
