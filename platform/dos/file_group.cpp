@@ -80,10 +80,7 @@ class NewFileLocks {
   int Lock(const std::string& path) {
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (!TryLockWholeFile(fd)) {
       const int error = errno;
       close(fd);
       return error;

@@ -396,15 +396,7 @@ FileLock::FileLock(std::string_view dos_path, LockWatch watch, int bound_seconds
       problem_ = name + " is not a regular file";
       return;
     }
-    // An open-file-description lock: unlike a classic process lock it is not dropped when this
-    // process closes another descriptor of the same file (ReadFile does), and it still conflicts
-    // with classic record locks of other programs.
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;  // the whole file, however long it grows
-    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    if (TryLockWholeFile(fd)) {
       // A rename of a new file over the old one: a lock won on the old file, after the holder
       // replaced it, no longer guards the name, so lock the new one instead.
       fd_ = fd;

@@ -30,6 +30,12 @@ mode_t NewFileMode();
 // 0 or the errno of the step that failed.
 int CompleteNewFile(int fd, std::string_view bytes, mode_t mode);
 
+// Locks the whole of fd's file, however long it grows, against other writers, without waiting;
+// false (errno set) when another holds it. An open-file-description lock: unlike a classic
+// process lock it is not dropped when this process closes another descriptor of the same file
+// (ReadFile does), and it still conflicts with classic record locks of other programs.
+bool TryLockWholeFile(int fd);
+
 // Flushes a folder, so the names just made or renamed in it survive a crash.
 void SyncFolder(const std::string& folder);
 
