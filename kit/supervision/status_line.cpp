@@ -1,7 +1,6 @@
 #include "kit/supervision/status_line.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -112,8 +111,8 @@ void DrawProgramRow(const std::string& clock) {
 // write the same cells over themselves.
 struct Shown {
   int network_mode = 0, node = 0, speed = 0, printer = 0, page_bell = 0, alarm = 0;
-  int graphics = 0, minutes = 0, exit_to_dos = 0, sysop_next = 0, hour = 0, minute = 0;
-  std::string user, program, version, start;
+  int graphics = 0, minutes = 0, exit_to_dos = 0, sysop_next = 0;
+  std::string clock, user, program, version, start;
   std::uint16_t segment = 0;
   friend bool operator==(const Shown&, const Shown&) = default;
 };
@@ -131,7 +130,6 @@ struct LastDrawing {
 std::optional<LastDrawing> last_drawing;
 
 Shown WhatRowsShow() {
-  const dos::ClockReading clock = dos::Now();
   return {Settings.NetworkMode,
           Caller.NodeNumber,
           Caller.PortSpeed,
@@ -142,20 +140,12 @@ Shown WhatRowsShow() {
           Caller.MinutesLeft,
           Caller.ExitToDos,
           Caller.SysopNext,
-          clock.hour,
-          clock.minute,
+          dos::TimeText().substr(0, 5),
           Caller.UserName,
           Status.ProgramName,
           Status.ProgramVersion,
           Caller.DoorStartTime,
           machine::VideoMemorySegment()};
-}
-
-// "HH:MM", as the clock's time text begins.
-std::string HourAndMinute(const Shown& shown) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", shown.hour % 100, shown.minute % 100);
-  return text;
 }
 
 const std::uint8_t* RowCells(std::uint16_t segment) {
@@ -178,7 +168,7 @@ void DrawStatusLine() {
   Shown shown = WhatRowsShow();
   if (!RowsUpToDate(shown)) {
     DrawCallerRow();
-    DrawProgramRow(HourAndMinute(shown));
+    DrawProgramRow(shown.clock);
     last_drawing.emplace();
     std::memcpy(last_drawing->cells.data(), RowCells(shown.segment), kRowsBytes);
     last_drawing->shown = std::move(shown);
