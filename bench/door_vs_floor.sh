@@ -16,8 +16,12 @@ trap 'rm -rf "$work"' EXIT
 cc -O2 -static -o "$work/floor" "$root/bench/floor.c"
 export QUIPS="$quips" FLOOR="$work/floor" WORK="$work" DOOR_SYS="$root/examples/DOOR.SYS"
 export ROUNDS=${ROUNDS:-7} IDLE_SECONDS=${IDLE_SECONDS:-10} IDLE_DOORS=${IDLE_DOORS:-200}
+# door_process.py, without leaving compiled files in the tree
+export PYTHONPATH="$root/bench${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1
 exec python3 - <<'PY'
 import os, select, socket, statistics, subprocess, tempfile, time
+
+from door_process import cpu_and_wakeups, peak_memory, quip_store
 
 QUIPS, FLOOR, WORK = os.environ["QUIPS"], os.environ["FLOOR"], os.environ["WORK"]
 ROUNDS, IDLE, IDLE_DOORS = (int(os.environ[k]) for k in ("ROUNDS", "IDLE_SECONDS", "IDLE_DOORS"))
@@ -25,11 +29,6 @@ DOOR_SYS = open(os.environ["DOOR_SYS"], "rb").read()
 TICKS = os.sysconf("SC_CLK_TCK")
 PROMPT = b"add a line?"
 INPUT_LINE = b"Enter your quip now!"
-
-
-def quip_store(total):
-    line = b"A quip of seventy-seven characters, give or take, to fill the store up." + b"\r\n"
-    return line * (total // (len(line) - 2))
 
 
 def node(rate="38400", quips=b""):
@@ -98,24 +97,6 @@ def to_input_line(c):
         c.read_until(INPUT_LINE)
         while b">" not in c.data[c.data.index(INPUT_LINE):]:
             c.data += c.socket.recv(4096)
-
-
-def peak_memory(pid):
-    for line in open(f"/proc/{pid}/status"):
-        if line.startswith("VmHWM"):
-            return int(line.split()[1])
-
-
-def cpu_and_wakeups(pids):
-    cpu = wakeups = 0
-    for pid in pids:
-        stat = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-        cpu += int(stat[11]) + int(stat[12])
-        for task in os.listdir(f"/proc/{pid}/task"):
-            for line in open(f"/proc/{pid}/task/{task}/status"):
-                if line.startswith("voluntary_ctxt_switches"):
-                    wakeups += int(line.split()[1])
-    return cpu, wakeups
 
 
 rows = []

@@ -15,8 +15,12 @@ quips=$(realpath "${1:-$root/build/quips/quips}")
 [ -x "$quips" ] || { echo "no quips binary at $quips (build first)" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is needed (scripts/deps.sh installs it)" >&2; exit 1; }
 export QUIPS="$quips" DOOR_SYS="$root/examples/DOOR.SYS" IDLE_SECONDS=${IDLE_SECONDS:-30}
+# door_process.py, without leaving compiled files in the tree
+export PYTHONPATH="$root/bench${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1
 exec python3 - <<'PY'
 import os, pty, select, socket, statistics, subprocess, sys, tempfile, time, tty
+
+from door_process import cpu_and_wakeups, peak_memory, quip_store
 
 QUIPS = os.environ["QUIPS"]
 IDLE = int(os.environ["IDLE_SECONDS"])
@@ -61,28 +65,6 @@ def wait_exit(door):
     select.select([fd], [], [], 10)
     os.close(fd)
     return door.wait()
-
-
-def cpu_and_wakeups(pid):
-    stat = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    cpu = int(stat[11]) + int(stat[12])
-    wakeups = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        for line in open(f"/proc/{pid}/task/{task}/status"):
-            if line.startswith("voluntary_ctxt_switches"):
-                wakeups += int(line.split()[1])
-    return cpu, wakeups
-
-
-def peak_memory(pid):
-    for line in open(f"/proc/{pid}/status"):
-        if line.startswith("VmHWM"):
-            return int(line.split()[1])
-
-
-def quip_store(total):
-    line = b"A quip of seventy-seven characters, give or take, to fill the store up." + b"\r\n"
-    return line * (total // (len(line) - 2))
 
 
 def report(label, text):
@@ -160,9 +142,9 @@ d = node(quips=quip_store(2000))
 door, s = socket_door(d)
 read_until(s, PROMPT)
 time.sleep(1)
-c0, w0 = cpu_and_wakeups(door.pid)
+c0, w0 = cpu_and_wakeups([door.pid])
 time.sleep(IDLE)
-c1, w1 = cpu_and_wakeups(door.pid)
+c1, w1 = cpu_and_wakeups([door.pid])
 report(f"idle {IDLE} s at the question (socket caller)",
        f"CPU {(c1 - c0) / TICKS:.3f} s ({100 * (c1 - c0) / TICKS / IDLE:.4f}% of one core), "
        f"{w1 - w0} wakeups ({(w1 - w0) / IDLE:.2f}/s)")
