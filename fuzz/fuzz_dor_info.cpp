@@ -8,29 +8,30 @@
 #include <vector>
 
 #include "fuzz/text_drop_file_checks.h"
-#include "kit/drop_files/door_sys.h"
 #include "kit/drop_files/dor_info.h"
 #include "kit/drop_files/drop_file_fields.h"
 #include "platform/dos/files.h"
 
+namespace {
+
+using fuzz_checks::Check;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   kit::CallerRecord caller = fuzz_checks::Parsed(kit::ParseDorInfo, file);
-  if (!caller.FirstName.empty() &&
-      (caller.FirstName.back() == ' ' || caller.FirstName.back() == '\0'))
-    __builtin_trap();
+  Check(caller.FirstName.empty() ||
+        (caller.FirstName.back() != ' ' && caller.FirstName.back() != '\0'));
   const std::string written = kit::RewrittenDorInfo(file, caller, 7);
   const std::vector<std::string> board = dos::SplitLines(file);
-  fuzz_checks::Check(fuzz_checks::CrLfLineCount(written) == 12);
+  Check(fuzz_checks::CrLfLineCount(written) == 12);
   const std::vector<std::string> lines = dos::SplitLines(written);
-  for (std::size_t n = 0; n < 5; ++n)
-    if (lines[n] != (n < board.size() ? board[n] : "")) __builtin_trap();
+  for (std::size_t n = 0; n < 5; ++n) Check(lines[n] == (n < board.size() ? board[n] : ""));
   const double level = kit::ValueNumber(kit::LineOf(board, 11));
-  if ((level >= 2147483647.5 || level < -2147483648.5) && lines[10] != kit::LineOf(board, 11))
-    __builtin_trap();
+  if (level >= 2147483647.5 || level < -2147483648.5) Check(lines[10] == kit::LineOf(board, 11));
   kit::CallerRecord again;
   kit::ParseDorInfo(written, again);
-  if (again.SecurityLevel != caller.SecurityLevel || again.GraphicsMode != caller.GraphicsMode)
-    __builtin_trap();
+  Check(again.SecurityLevel == caller.SecurityLevel && again.GraphicsMode == caller.GraphicsMode);
   return 0;
 }
