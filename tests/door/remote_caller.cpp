@@ -169,7 +169,7 @@ void RemoteCall::StartOnSocket(const std::string& options,
   CallerPair(line_, door_end);
   std::vector<std::string> settings = environment;
   settings.push_back("TQ_COM1=fd:" + std::to_string(kDoorSocket) + options);
-  Launch(settings, door_end);
+  Launch(settings, door_end, {});
   close(door_end);
 }
 
@@ -177,11 +177,9 @@ void RemoteCall::StartProgram(const std::vector<std::string>& arguments,
                               const std::vector<std::string>& environment, HandOver how) {
   int door_end = -1;
   if (how != HandOver::kNone) CallerPair(line_, door_end);
-  program_ = arguments;
-  on_stdio_ = how == HandOver::kStdio;
-  Launch(environment, door_end);
-  program_.clear();
-  on_stdio_ = false;
+  const bool on_stdio = how == HandOver::kStdio;
+  Launch(environment, on_stdio ? -1 : door_end, {.descriptor = on_stdio ? door_end : -1},
+         arguments);
   if (door_end >= 0) close(door_end);
 }
 
@@ -195,17 +193,19 @@ void RemoteCall::StartOnCallersTerminal(const std::string& line) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  if (openpty(&line_, &terminal_, nullptr, nullptr, &size) != 0)
-    throw std::runtime_error("openpty");
+  int terminal = -1;
+  if (openpty(&line_, &terminal, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
   fcntl(line_, F_SETFD, FD_CLOEXEC);
-  Launch({"TQ_COM1=" + line, "TERM=xterm"}, -1);
-  close(terminal_);
-  terminal_ = -1;
+  Launch({"TQ_COM1=" + line, "TERM=xterm"}, -1, {.descriptor = terminal, .controlling = true});
+  close(terminal);
 }
 
-void RemoteCall::StartWith(const std::vector<std::string>& environment) { Launch(environment, -1); }
+void RemoteCall::StartWith(const std::vector<std::string>& environment) {
+  Launch(environment, -1, {});
+}
 
-void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) {
+void RemoteCall::Launch(const std::vector<std::string>& settings, int door_socket, StandardIo io,
+                        const std::vector<std::string>& program) {
   // The door has started once this closes: its end closes on exec.
   int started[2];
   if (pipe2(started, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -221,22 +221,16 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) 
   }
   // The child: the node's directory, its descriptors, its environment, then the door.
   if (chdir(directory_.c_str()) != 0) _exit(127);
-  if (door_end >= 0 && !on_stdio_ && dup2(door_end, kDoorSocket) < 0) _exit(127);
-  if (on_stdio_) {
-    dup2(door_end, 0);
-    dup2(door_end, 1);
-    setenv("TQ_CONSOLE", "none", 1);
-  } else if (terminal_ >= 0) {
-    if (setsid() < 0 || ioctl(terminal_, TIOCSCTTY, 0) != 0) _exit(127);
-    dup2(terminal_, 0);
-    dup2(terminal_, 1);
+  if (door_socket >= 0 && dup2(door_socket, kDoorSocket) < 0) _exit(127);
+  if (io.controlling && (setsid() < 0 || ioctl(io.descriptor, TIOCSCTTY, 0) != 0)) _exit(127);
+  const int standard = io.descriptor >= 0 ? io.descriptor : open("/dev/null", O_RDWR);
+  dup2(standard, 0);
+  dup2(standard, 1);
+  // Only a door on the caller's own terminal decides for itself whether a console is there.
+  if (io.controlling)
     unsetenv("TQ_CONSOLE");
-  } else {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
+  else
     setenv("TQ_CONSOLE", "none", 1);
-  }
   const int errors = open("door-stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(errors, 2);
   if (block_hang_ups_) {
@@ -259,13 +253,13 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_end) 
     setenv("LD_PRELOAD", library, 1);
     break;
   }
-  std::vector<char*> arguments = {const_cast<char*>(QUIPS_BINARY),
-                                  const_cast<char*>("DOORCONF.CFG")};
-  for (std::string& keyword : keywords_) arguments.push_back(keyword.data());
-  if (!program_.empty()) {
-    arguments.clear();
-    for (std::string& argument : program_) arguments.push_back(argument.data());
+  std::vector<std::string> words = program;
+  if (words.empty()) {
+    words = {QUIPS_BINARY, "DOORCONF.CFG"};
+    words.insert(words.end(), keywords_.begin(), keywords_.end());
   }
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
   execv(arguments[0], arguments.data());
   _exit(127);

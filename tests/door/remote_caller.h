@@ -100,15 +100,21 @@ class RemoteCall {
   std::string ErrorOutput() const { return FileText("door-stderr"); }
 
  private:
-  void Launch(const std::vector<std::string>& settings, int door_end);
+  // The door's standard input and output: /dev/null when no descriptor is given; with
+  // `controlling`, the descriptor is a terminal that becomes the door's controlling terminal.
+  struct StandardIo {
+    int descriptor = -1;
+    bool controlling = false;
+  };
+  // Starts the door, or `program` when one is given, with `settings` in its environment and
+  // `door_socket`, when given, at kDoorSocket.
+  void Launch(const std::vector<std::string>& settings, int door_socket, StandardIo io,
+              const std::vector<std::string>& program = {});
   bool ReadSome(int timeout_ms, std::size_t most = 65536);
 
   std::string directory_;
   bool own_directory_ = true;
-  std::vector<std::string> program_;  // StartProgram's program and arguments
-  bool on_stdio_ = false;             // StartProgram's caller on standard input and output
-  int line_ = -1;                     // the caller's end
-  int terminal_ = -1;  // the door's side of StartOnCallersTerminal's pty, in the child
+  int line_ = -1;  // the caller's end
   bool block_hang_ups_ = false;
   std::vector<std::string> keywords_;
   pid_t door_ = -1;
