@@ -27,8 +27,6 @@ constexpr SpeedEntry kSpeeds[] = {
     {57600, B57600}, {115200, B115200},
 };
 
-// Modem lines a serial port changes without making its descriptor readable are looked at this
-// often while the machine sleeps; a carrier drop hangs the device up and wakes it at once.
 // The word lengths as termios and the LCR give them.
 constexpr struct {
   tcflag_t size;
@@ -38,6 +36,8 @@ constexpr struct {
                     {CS7, uart::kLcr7DataBits},
                     {CS8, uart::kLcr8DataBits}};
 
+// Modem lines a serial port changes without making its descriptor readable are looked at this
+// often while the machine sleeps; a carrier drop hangs the device up and wakes it at once.
 constexpr auto kModemLinePoll = std::chrono::seconds(1);
 
 }  // namespace
