@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <array>
 
 #include "platform/host/console_state.h"
 #include "platform/host/cp437.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "platform/machine/text_colours.h"
 
 namespace host {
 
@@ -12,10 +12,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The PC's colour order (blue first) in the terminal's (red first).
-constexpr std::array<short, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
-                                                  COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
-                                                  COLOR_YELLOW, COLOR_WHITE};
+// The terminal library numbers its colours in the ANSI order (red first).
+static_assert(COLOR_BLUE == machine::AnsiColourOf(machine::kBlue) &&
+              COLOR_RED == machine::AnsiColourOf(machine::kRed) &&
+              COLOR_CYAN == machine::AnsiColourOf(machine::kCyan) &&
+              COLOR_YELLOW == machine::AnsiColourOf(machine::kBrown));
+constexpr short TerminalColour(int pc_colour) {
+  return static_cast<short>(machine::AnsiColourOf(pc_colour));
+}
 
 constexpr auto kRenderGap = std::chrono::milliseconds(15);
 constexpr auto kBellGap = std::chrono::milliseconds(150);
@@ -101,7 +105,7 @@ void SetUpConsoleColours() {
       for (int fg = 0; fg < 16; ++fg) {
         const short bright = fg & 8 ? 8 : 0;
         init_pair(static_cast<short>(1 + bg * 16 + fg),
-                  static_cast<short>(kTerminalColour[fg & 7] + bright), kTerminalColour[bg]);
+                  static_cast<short>(TerminalColour(fg & 7) + bright), TerminalColour(bg));
       }
     }
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
@@ -109,8 +113,7 @@ void SetUpConsoleColours() {
     for (int bg = 0; bg < 8; ++bg) {
       for (int fg = 0; fg < 8; ++fg) {
         const int pair = bg * 8 + (fg ^ 7);
-        if (pair != 0)
-          init_pair(static_cast<short>(pair), kTerminalColour[fg], kTerminalColour[bg]);
+        if (pair != 0) init_pair(static_cast<short>(pair), TerminalColour(fg), TerminalColour(bg));
       }
     }
   }
