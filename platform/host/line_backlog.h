@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/machine/line.h"
 
@@ -24,6 +26,16 @@ void SendBacklog(machine::Line& below, Bytes& output, std::size_t& sent) {
     output.clear();
     sent = 0;
   }
+}
+
+// What a line layer decoded for the UART, `read` bytes of `input` already handed on: copies as
+// much of the rest as `into` holds and returns how much that was.
+inline std::size_t HandOnInput(const std::vector<std::uint8_t>& input, std::size_t& read,
+                               std::span<std::uint8_t> into) {
+  const std::size_t take = std::min(into.size(), input.size() - read);
+  std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(read), take, into.begin());
+  read += take;
+  return take;
 }
 
 }  // namespace host

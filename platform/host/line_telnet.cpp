@@ -112,11 +112,7 @@ std::size_t TelnetLine::Receive(std::span<std::uint8_t> into) {
       telnet_recv(telnet_, reinterpret_cast<const char*>(passed_.data()), passed_.size());
       continue;
     }
-    const std::size_t take = std::min(into.size() - n, input_.size() - input_read_);
-    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(input_read_), take,
-                into.begin() + static_cast<std::ptrdiff_t>(n));
-    input_read_ += take;
-    n += take;
+    n += HandOnInput(input_, input_read_, into.subspan(n));
   }
   PushOut();  // answers to the caller's negotiation
   return n;

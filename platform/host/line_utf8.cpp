@@ -56,11 +56,7 @@ std::size_t Utf8Line::Receive(std::span<std::uint8_t> into) {
       DecodeUtf8(decoder_, std::span(raw).first(got), input_);
       continue;
     }
-    const std::size_t take = std::min(into.size() - n, input_.size() - input_read_);
-    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(input_read_), take,
-                into.begin() + static_cast<std::ptrdiff_t>(n));
-    input_read_ += take;
-    n += take;
+    n += HandOnInput(input_, input_read_, into.subspan(n));
   }
   return n;
 }
