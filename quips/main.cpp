@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/startup/command_line.h"
+#include "kit/startup/door_configuration.h"
 #include "kit/startup/install_kit.h"
 #include "kit/state/host_services.h"
 #include "kit/supervision/hang_up_exit.h"
@@ -43,6 +45,26 @@ void InstallExitWatchdog() {
 [[gnu::used,
   gnu::section(".preinit_array")]] void (*const kHandleHangUps)() = host::InstallSignalHandlers;
 
+// The PC and its DOS as the settings have them.
+void StartMachine(const host::HostSettings& settings) {
+  machine::PowerOn({.monochrome = settings.monochrome});
+  dos::DosOptions dos_options;
+  dos_options.share_installed = settings.share;
+  for (int i = 0; i < 26; ++i) dos_options.drive_roots[i] = settings.drive_roots[i];
+  dos::InstallDos(dos_options);
+}
+
+// The door configuration file's lines after the fourth hold the sysop's settings too. The file
+// is found as start-up finds it, by the name the command line gives, through the drives the
+// environment maps; its own lines cannot move the drive it is on, since a second value for a
+// drive stops the door.
+host::ConfiguredSettings SettingsOfConfiguration(const host::SettingArguments& arguments,
+                                                 const std::string& tail) {
+  StartMachine(host::ReadHostSettings(arguments));
+  const std::string name = kit::ParseCommandLine(kit::NormaliseCommandLine(tail)).ConfigurationName;
+  return host::ReadConfiguredSettings(kit::ReadConfigurationLaterLines(name), name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,12 +72,12 @@ int main(int argc, char** argv) {
   // their case, before the command line is upper-cased and searched for keywords.
   const host::SettingArguments arguments =
       host::TakeSettingArguments(std::vector<std::string>(argv + 1, argv + argc));
-  const host::HostSettings settings = host::ReadHostSettings(arguments);
-  machine::PowerOn({.monochrome = settings.monochrome});
-  dos::DosOptions dos_options;
-  dos_options.share_installed = settings.share;
-  for (int i = 0; i < 26; ++i) dos_options.drive_roots[i] = settings.drive_roots[i];
-  dos::InstallDos(dos_options);
+  std::string tail;
+  for (std::size_t i = 0; i < arguments.rest.size(); ++i)
+    tail += (i > 0 ? " " : "") + arguments.rest[i];
+  const host::HostSettings settings =
+      host::ReadHostSettings(arguments, SettingsOfConfiguration(arguments, tail));
+  StartMachine(settings);
   host::OpenConsole(settings);
   // Every way out restores the sysop's terminal; every wait of the door sleeps in the host.
   dos::AddEndHook(host::CloseConsole);
@@ -64,16 +86,12 @@ int main(int argc, char** argv) {
   kit::InstallKit();
   // What the program did to its ports up to a hang-up is on disk even if the exit then stalls.
   kit::InstallHangUpExit(host::FlushPortTrace);
-  if (const std::string& refused = arguments.error.empty() ? settings.error : arguments.error;
-      !refused.empty()) {
-    host::PlainMessage(refused, machine::kLightRed);
+  // A setting the door cannot take stops it before anything is read or written.
+  if (!settings.error.empty()) {
+    host::PlainMessage(settings.error, machine::kLightRed);
     host::CloseConsole();
     return 0;
   }
-
-  std::string tail;
-  for (std::size_t i = 0; i < arguments.rest.size(); ++i)
-    tail += (i > 0 ? " " : "") + arguments.rest[i];
   dos::SetCommandTail(tail);
   kit::Host.DropFilePath = settings.drop_file;
   kit::Host.LineSet = host::ComLineSet;
