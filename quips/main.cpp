@@ -10,6 +10,7 @@
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
 #include "platform/host/attach_lines.h"
+#include "platform/host/caller_wait.h"
 #include "platform/host/console.h"
 #include "platform/host/monitor_server.h"
 #include "platform/host/port_trace.h"
@@ -106,18 +107,17 @@ int main(int argc, char** argv) {
     if (!problem.empty()) host::PlainMessage(problem, machine::kLightRed);
     dos::AddEndHook(host::FlushPortTrace);
   }
-  for (const std::string& notice : host::CallerWaitNotices())
-    host::PlainMessage(notice, machine::kLightGrey);
+  // From here the sysop can list and attach from another terminal, headless or not, the wait
+  // for a caller included; the last frame reaches the monitors before the door ends.
+  host::OpenMonitorServer(settings);
+  dos::AddEndHook(host::CloseMonitorServer);
   if (!host::WaitForCallers()) {  // the sysop ended the door before anyone called
+    host::CloseMonitorServer();
     host::CloseConsole();
     host::CloseLines();
     host::ClosePortTrace();
     return 0;
   }
-  // From here the sysop can attach from another terminal, headless or not; the last frame
-  // reaches the monitors before the door ends.
-  host::OpenMonitorServer(settings);
-  dos::AddEndHook(host::CloseMonitorServer);
   // The UARTs see the lines as they are now: a caller who connected while we waited has
   // carrier before the door opens its port.
   machine::Step();
