@@ -23,7 +23,8 @@ namespace drop_file_test {
 
 // The bytes of a file kept beside these tests.
 inline std::string Fixture(const std::string& name) {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+  const auto path =
+      std::filesystem::path(QUIPS_SOURCE_DIR) / "tests/kit/drop_files/fixtures" / name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << path;
   std::ostringstream bytes;
