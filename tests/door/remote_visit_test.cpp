@@ -44,6 +44,9 @@ TEST(RemoteVisit, FrameColoursPromptAndAStoredQuip) {
   call.WriteFile("qv-quips.qps", Quips(1, 3));
   call.StartOnSocket();
   ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
+  // The screen is cleared by character 12 alone.
+  EXPECT_NE(call.received().find('\f'), std::string::npos);
+  EXPECT_EQ(call.received().find("\x1b[2J"), std::string::npos);
 
   int title_column = 0;
   const int title = call.RowShowing("Interesting", &title_column);
@@ -82,14 +85,18 @@ TEST(RemoteVisit, FrameColoursPromptAndAStoredQuip) {
 
 // A caller on an ordinary Linux terminal: with the line's utf8 option the frame shows as its
 // box-drawing characters, and what the caller types in UTF-8 is stored in code page 437. Its
-// Backspace key sends DEL, which erases.
+// Backspace key sends DEL, which erases. The door's clearing clears that terminal too: the
+// telnet program's lines go and the frame starts at the top.
 TEST(RemoteVisit, AUtf8CallerSeesTheFrameAndTypesAccentedLetters) {
   RemoteCall call;
   call.UseUtf8Terminal();
+  call.ShownBeforeTheCall("Trying 127.0.0.1...\r\nConnected to 127.0.0.1.\r\n");
   call.StartOnSocket(",utf8");
   ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
+  EXPECT_EQ(call.RowShowing("Trying"), -1) << call.Screen();
+  EXPECT_EQ(call.RowShowing("Connected"), -1) << call.Screen();
   const int title = call.RowShowing("Interesting");
-  ASSERT_GT(title, 0) << call.Screen();
+  ASSERT_EQ(title, 2) << call.Screen();
   EXPECT_EQ(call.Row(title - 1), Bar("\u2584"));
   EXPECT_EQ(call.Row(title), kTitle);
   EXPECT_EQ(call.Row(title + 1), Bar("\u2580"));
