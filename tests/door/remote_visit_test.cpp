@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -110,6 +112,26 @@ TEST(RemoteVisit, AUtf8CallerSeesTheFrameAndTypesAccentedLetters) {
   // The echo comes back in UTF-8; the euro sign, which code page 437 lacks, as a question mark.
   EXPECT_GE(call.RowShowing(">K\u00f6ln gr\u00fc\u00dft ?"), 0) << call.Screen();
   EXPECT_EQ(call.FileText("qv-quips.qps"), "K\x94ln gr\x81\xe1t ?\r\n");
+}
+
+// The example DOOR32.SYS, as a board of today writes it for a telnet caller it hands over
+// another way (handle -1): the line setting names the caller's line, and the file stays as it was.
+TEST(RemoteVisit, TheExampleDoor32SysLeavesTheLineToTheSetting) {
+  RemoteCall call;
+  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR32.SYS", std::ios::binary);
+  const std::string door32(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(door32.empty());
+  call.WriteFile("DOOR32.SYS", door32);
+  call.StartOnSocket("", {"TQ_DROPFILE=DOOR32.SYS"});
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
+  call.Type("y");
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
+  call.Type("From the example\r");
+  ASSERT_TRUE(call.WaitFor(kQuipAdded)) << call.Screen();
+  EXPECT_EQ(call.WaitForExit(), 0);
+  EXPECT_NE(call.FileText("qv-quips.log").find("Sam Caller 06-15-2026 10:00:"), std::string::npos)
+      << call.FileText("qv-quips.log");
+  EXPECT_EQ(call.FileText("DOOR32.SYS"), door32);
 }
 
 // A list far longer than the socket and the rings hold, read by a slow caller: the door waits
