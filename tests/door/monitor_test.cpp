@@ -261,7 +261,12 @@ TEST_F(MonitorTest, AnotherUserIsRefusedAndADetachedDoorGoesOn) {
   fs::permissions(folder_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   for (const auto& entry : fs::directory_iterator(folder_))
     fs::permissions(entry.path(), fs::perms::all);
-  sysop_.Run("setpriv --reuid=65534 --regid=65534 --clear-groups " + MonitorCommand(" 1"));
+  // A copy of the monitor in that folder too: the build may lie where only its owner may go.
+  const std::string monitor = call_.directory() + "/quips-monitor";
+  fs::copy_file(QUIPS_MONITOR_BINARY, monitor);
+  fs::permissions(monitor, fs::perms::owner_all | fs::perms::others_exec);
+  sysop_.Run("setpriv --reuid=65534 --regid=65534 --clear-groups env TQ_MONITOR=" +
+             ShellQuote(folder_) + " " + ShellQuote(monitor) + " 1");
   ASSERT_EQ(sysop_.ExitStatus(), 1) << sysop_.Screen();
   EXPECT_NE(sysop_.OutputOfRun().find("The monitor folder ( " + folder_ +
                                       " ) is refused: it belongs to user 0, not to user 65534."),
