@@ -2,16 +2,20 @@
 # that commit's date, as git tells them, or "unknown" outside a git checkout. The file changes
 # only when they do, so an unchanged commit rebuilds nothing.
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND git -C "${SOURCE_DIR}" describe --always --dirty --abbrev=12
-                OUTPUT_VARIABLE commit RESULT_VARIABLE commit_failed
+set(build "unknown")
+# A tree unpacked inside some other checkout is not that checkout's commit.
+execute_process(COMMAND git -C "${SOURCE_DIR}" rev-parse --show-toplevel
+                OUTPUT_VARIABLE top RESULT_VARIABLE failed
                 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-execute_process(COMMAND git -C "${SOURCE_DIR}" log -1 --format=%cd --date=short
-                OUTPUT_VARIABLE date RESULT_VARIABLE date_failed
-                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(commit_failed OR date_failed OR commit STREQUAL "" OR date STREQUAL "")
-  set(build "unknown")
-else()
-  set(build "${commit} (${date})")
+file(REAL_PATH "${SOURCE_DIR}" source)
+if(NOT failed AND top STREQUAL source)
+  execute_process(COMMAND git -C "${SOURCE_DIR}" describe --always --dirty --abbrev=12
+                  OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND git -C "${SOURCE_DIR}" log -1 --format=%cd --date=short
+                  OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT commit STREQUAL "" AND NOT date STREQUAL "")
+    set(build "${commit} (${date})")
+  endif()
 endif()
 file(CONFIGURE OUTPUT "${OUTPUT}" CONTENT "#include \"quips/build_info.h\"
 
