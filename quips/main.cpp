@@ -1,4 +1,6 @@
 #include <csignal>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/text_colours.h"
+#include "quips/help_and_version.h"
 #include "quips/quips_door.h"
 
 namespace {
@@ -69,6 +72,14 @@ host::ConfiguredSettings SettingsOfConfiguration(const host::SettingArguments& a
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for help or the version, the door answers before it reads anything, its settings
+  // included: a sysop can ask on any machine, whatever its environment.
+  if (argc > 1) {
+    if (const std::optional<std::string> answer = quips::HelpOrVersion(argv[1])) {
+      std::fputs(answer->c_str(), stdout);
+      return 0;
+    }
+  }
   // Settings among the arguments are the board's placeholders filled in: taken out whole, with
   // their case, before the command line is upper-cased and searched for keywords.
   const host::SettingArguments arguments =

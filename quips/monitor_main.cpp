@@ -13,11 +13,14 @@ namespace {
 
 constexpr auto kAnswerWait = std::chrono::seconds(1);
 
+constexpr char kUsage[] =
+    "Usage: quips-monitor               lists the running doors\n"
+    "       quips-monitor NODE          attaches to the door on that node\n"
+    "       quips-monitor NODE.PROCESS  attaches to that one of two doors on a node\n"
+    "       quips-monitor --help        shows this; more in quips-monitor(1)\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "Usage: quips-monitor               lists the running doors\n"
-               "       quips-monitor NODE          attaches to the door on that node\n"
-               "       quips-monitor NODE.PROCESS  attaches to that one of two doors on a node\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -42,6 +45,10 @@ std::string DoorNumber(const host::RunningDoor& door) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   const host::HostSettings settings = host::ReadHostSettings();
   const host::DoorSearch found =
       host::FindRunningDoors(host::MonitorFolders(settings), kAnswerWait);
