@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "door_texts.h"
 #include "remote_caller.h"
@@ -56,28 +57,38 @@ class PrivateFile {
 TEST(PlantedLinks, ALinkOfAnotherUserIsRefusedWithOneLineAndItsFileIsUntouched) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can plant links as another user";
   const struct {
-    const char* name;  // the door's file the other user turned into a link
-    bool visit_goes_on;
+    const char* name;      // the door's file the other user turned into a link
+    bool at_the_question;  // planted while the door waits for the caller, else before it starts
+    // What comes before the refusal in each of the sysop's lines: the quip files are refused
+    // when they are read and again when the quip would be stored.
+    std::vector<std::string> told;
     bool quip_stored;
   } cases[] = {
-      {"DOOR.SYS", false, false},
-      {"qv-quips.qps", true, false},
-      {"qv-quips.log", true, false},
-      {"qv-quips.dat", true, true},
+      {"DOOR.SYS", false, {""}, false},
+      {"DOOR.SYS", true, {""}, true},  // refused at the write-back
+      {"qv-quips.qps", false, {"", "Quip not stored: "}, false},
+      {"qv-quips.log", false, {"", "Quip not stored: "}, false},
+      {"qv-quips.log", true, {"Quip not stored: "}, false},
+      {"qv-quips.dat", false, {""}, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (c.at_the_question ? " at the question" : " at the start"));
     // A drop file's shape, so that only the link rule can keep the write-back out of it.
     const PrivateFile secret(door_test::ExampleDoorSys());
     RemoteCall call;
     ASSERT_EQ(chmod(call.directory().c_str(), 0777), 0);  // the other user may write the node
     const std::string link = call.directory() + "/" + c.name;
-    std::filesystem::remove(link);
-    ASSERT_EQ(symlink(secret.path().c_str(), link.c_str()), 0);
-    ASSERT_TRUE(testing_support::GiveTo(link, kOtherUser));
+    const auto plant = [&] {
+      std::filesystem::remove(link);
+      ASSERT_EQ(symlink(secret.path().c_str(), link.c_str()), 0);
+      ASSERT_TRUE(testing_support::GiveTo(link, kOtherUser));
+    };
+    if (!c.at_the_question) plant();
     call.StartOnSocket();
-    if (c.visit_goes_on || !call.WaitForExit(3s)) {
+    const bool starts = std::string(c.name) != "DOOR.SYS" || c.at_the_question;
+    if (starts || !call.WaitForExit(3s)) {
       ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
+      if (c.at_the_question) plant();
       call.Type("y");
       ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
       call.Type("Planted around\r");
@@ -85,14 +96,16 @@ TEST(PlantedLinks, ALinkOfAnotherUserIsRefusedWithOneLineAndItsFileIsUntouched) 
     EXPECT_EQ(call.WaitForExit(), 0);
     const std::string refused =
         std::string(c.name) + " is a symbolic link of another user (uid 65534): not followed\n";
-    // The quip files are refused when they are read and again when the quip would be stored.
-    EXPECT_EQ(call.ErrorOutput(),
-              refused + (c.visit_goes_on && !c.quip_stored ? "Quip not stored: " + refused : ""));
+    std::string told;
+    for (const std::string& before : c.told) told += before + refused;
+    EXPECT_EQ(call.ErrorOutput(), told);
     EXPECT_EQ(FileText(secret.path()), door_test::ExampleDoorSys());
     EXPECT_EQ(ModeOf(secret.path()), 0600u);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    if (c.visit_goes_on) {
+    if (std::string(c.name) != "DOOR.SYS") {
       EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
+    }
+    if (starts) {
       EXPECT_EQ(call.received().find(kQuipAdded) != std::string::npos, c.quip_stored);
     }
     if (c.quip_stored) {
