@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "kit/terminal/output.h"
 #include "platform/dos/files.h"
 
 namespace quips {
@@ -24,11 +25,15 @@ void LoadColourSettings() {
 
   // A short file sets what it has; the settings it lacks keep their defaults.
   std::string bytes;
-  if (dos::ReadFile(kColourSettingsFile, bytes, kReservedBytes + settings.size()) ==
-      dos::DosError::kNone) {
+  const dos::DosError error =
+      dos::ReadFile(kColourSettingsFile, bytes, kReservedBytes + settings.size());
+  if (error == dos::DosError::kNone) {
     for (std::size_t i = 0; i < settings.size() && kReservedBytes + i < bytes.size(); ++i) {
       *settings[i] = std::string(1, bytes[kReservedBytes + i]);
     }
+  } else if (const std::string refused = dos::ResolvePath(kColourSettingsFile).message;
+             !refused.empty()) {
+    kit::LocalNotice(refused);  // the defaults stand, and the sysop learns why
   }
   for (std::string* setting : settings) *setting = ColourCodeOf(*setting);
 }

@@ -11,7 +11,13 @@ namespace kit {
 
 namespace {
 
-void WriteBackFailed() { LocalNotice("Could not write back ( " + Caller.DropFilePath + " )!"); }
+// A refused link says so in place of the plain failure.
+void FileFailed(const std::string& failure) {
+  const std::string refused = dos::ResolvePath(Caller.DropFilePath).message;
+  LocalNotice(refused.empty() ? failure + " ( " + Caller.DropFilePath + " )!" : refused);
+}
+
+void WriteBackFailed() { FileFailed("Could not write back"); }
 
 // "a PCBOARD.SYS ( path ): expected ..., found ...!" for a file without the layout's shape;
 // empty when it has it.
@@ -45,8 +51,8 @@ std::string ReadDropFileOrEnd(const DropFileShape& shape) {
       LocalNotice("Could not find ( " + path + " )!");
       LocalNotice(dos::ResolvePath(path).message);
       break;
-    default:  // found but not readable: a directory in its place, or no permission
-      LocalNotice("Could not read ( " + path + " )!");
+    default:  // found but not readable: a directory in its place, no permission, a refused link
+      FileFailed("Could not read");
       break;
   }
   dos::EndProgram(0);

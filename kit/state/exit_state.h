@@ -13,6 +13,9 @@ struct ExitState {
   // The key taken last was sent before the carrier dropped, and taken after: the door is still
   // answering the caller's last words.
   bool LastKeyAfterDrop = false;
+  // The host was told to hang up (a signal) while the caller was on the open port: the carrier
+  // counts as gone from then on, whatever the line still shows.
+  bool HungUp = false;
 };
 
 extern ExitState Exit;

@@ -116,8 +116,11 @@ void DosShell(long& deadline) {
 
   if (!RestoreScreen() || !saved) {
     PutBytes(Settings.VideoSegment, 0, screen);
-    TellSysop(std::string("The screen could not be kept in ") + kScreenFile +
-              "; it was put back from memory.");
+    // A refused link says why the file could not be had instead.
+    const std::string refused = dos::ResolvePath(kScreenFile).message;
+    TellSysop(refused.empty() ? std::string("The screen could not be kept in ") + kScreenFile +
+                                    "; it was put back from memory."
+                              : refused);
   }
   if (error != 0) {
     TellSysop("The command interpreter ( " + interpreter + " ) did not start: DOS error " +

@@ -126,6 +126,7 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
 
 int CarrierPresent() {
   if (LocalMode()) return 1;
+  if (Exit.HungUp) return 0;
   int bits[8] = {};
   int status = 0;
   serial::ComModemBits(Caller.ComPort, bits, status);

@@ -78,7 +78,7 @@ class NewFileLocks {
   }
   // 0 or an errno.
   int Lock(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) return errno;
     if (!TryLockWholeFile(fd)) {
       const int error = errno;
@@ -106,20 +106,17 @@ DosError FindMember(const std::string& dos_path, Member& member, std::string& pr
     problem = host.message.empty() ? dos_path + " cannot be found" : host.message;
     return host.error;
   }
-  if (char* real = realpath(host.path.c_str(), nullptr)) {
-    member.target = real;
-    std::free(real);
-  } else {
+  // A missing file is made where the name says; a link to nothing is refused.
+  member.target = host.target;
+  struct stat st {};
+  if (stat(member.target.c_str(), &st) != 0) {
     const int error = errno;
     struct stat link {};
     if (error != ENOENT || lstat(host.path.c_str(), &link) == 0) {
       problem = dos_path + " cannot be found" + Reason(error);
       return HostFileError(error, host.path);
     }
-    member.target = host.path;  // a new file, made where the name says
-  }
-  struct stat st {};
-  if (stat(member.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  } else if (!S_ISREG(st.st_mode)) {
     problem = dos_path + " is not a regular file";
     return DosError::kAccessDenied;
   }
@@ -182,7 +179,7 @@ void RemoveJournal(const Member& first) {
 // 0 and the text, ENOENT when there is no journal, or another errno.
 int ReadJournal(const std::string& path, std::string& text) {
   text.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return errno;
   const int error = ReadAll(fd, text, std::numeric_limits<std::size_t>::max()) ? 0 : errno;
   close(fd);
@@ -199,7 +196,7 @@ std::vector<std::string> JournalLines(const std::string& text) {
 
 // Cuts a file back to its length before an append; 0 or an errno.
 int CutBack(const std::string& target, off_t length) {
-  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   struct stat st {};
   bool ok = fstat(fd, &st) == 0;
@@ -283,8 +280,8 @@ DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& 
   std::string journal = std::string(kAppendJournal) + "\n";
   for (const Member& member : members) {
     // Non-blocking, so that a pipe that took the file's place cannot stall the open.
-    const int fd =
-        open(member.target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    const int fd = open(member.target.c_str(),
+                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644);
     if (fd < 0) {
       const int error = errno;
       problem = member.name + " cannot be opened" + Reason(error);

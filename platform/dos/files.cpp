@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +16,7 @@
 #include "platform/dos/hang_up.h"
 #include "platform/dos/host_file_io.h"
 #include "platform/dos/services.h"
+#include "platform/dos/trusted_links.h"
 
 namespace dos {
 
@@ -73,6 +73,7 @@ DosError HostFileError(int error, const std::string& path) {
     case EROFS:
     case EISDIR:
     case ETXTBSY:
+    case ELOOP:  // a name opened without following links turned out to be one
       return DosError::kAccessDenied;
     default:
       return DosError::kIo;
@@ -80,25 +81,6 @@ DosError HostFileError(int error, const std::string& path) {
 }
 
 namespace {
-
-// The file a host path finally stands for: symbolic links followed, a relative one from the
-// folder the link is in. False for a chain too long to be anything but a loop.
-bool FollowLinks(std::string path, std::string& target) {
-  constexpr int kMaxLinks = 40;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      target = path;
-      return true;
-    }
-    std::string link(PATH_MAX, '\0');
-    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length <= 0) return false;
-    link.resize(static_cast<std::size_t>(length));
-    path = link.front() == '/' ? link : InFolder(FolderOf(path), link);
-  }
-  return false;
-}
 
 bool WriteAllAt(int fd, std::string_view bytes) {
   off_t at = 0;
@@ -118,7 +100,7 @@ bool WriteAllAt(int fd, std::string_view bytes) {
 // of the old content changes, and a write that fails on the way puts the old content back, so
 // a failure leaves the file as it was.
 DosError RewriteInPlace(const std::string& path, std::string_view bytes) {
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return HostFileError(errno, path);
   struct stat st {};
   std::string old;
@@ -236,6 +218,7 @@ HostPath ResolvePath(std::string_view dos_path) {
     current = InFolder(current, name);
   }
   result.path = current.empty() ? "." : current;
+  result.error = FollowTrustedLinks(result.path, result.target, result.message);
   return result;
 }
 
@@ -247,8 +230,8 @@ DosError OpenForReading(std::string_view dos_path, int& fd, std::size_t& size) {
   const HostPath host = ResolvePath(dos_path);
   if (host.error != DosError::kNone) return host.error;
   // Non-blocking, so that a pipe or device behind the name cannot stall the open.
-  const int opened = open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (opened < 0) return HostFileError(errno, host.path);
+  const int opened = open(host.target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (opened < 0) return HostFileError(errno, host.target);
   struct stat st {};
   if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(opened);
@@ -332,8 +315,7 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 DosError ReplaceFile(std::string_view dos_path, std::string_view bytes) {
   const HostPath host = ResolvePath(dos_path);
   if (host.error != DosError::kNone) return host.error;
-  std::string target;
-  if (!FollowLinks(host.path, target)) return DosError::kPathNotFound;
+  const std::string& target = host.target;
   struct stat old {};
   if (stat(target.c_str(), &old) != 0) return ReplaceByRename(target, bytes, nullptr);
   if (S_ISDIR(old.st_mode)) return DosError::kAccessDenied;
@@ -346,10 +328,11 @@ DosError AppendFile(std::string_view dos_path, std::string_view bytes) {
   const HostPath host = ResolvePath(dos_path);
   if (host.error != DosError::kNone) return host.error;
   // Non-blocking, so that a pipe behind the name cannot stall the open until it has a reader.
-  const int fd = open(host.path.c_str(),
-                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  const int fd =
+      open(host.target.c_str(),
+           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644);
   // A pipe without a reader answers ENXIO.
-  if (fd < 0) return errno == ENXIO ? DosError::kAccessDenied : HostFileError(errno, host.path);
+  if (fd < 0) return errno == ENXIO ? DosError::kAccessDenied : HostFileError(errno, host.target);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -374,18 +357,18 @@ FileLock::FileLock(std::string_view dos_path, LockWatch watch, int bound_seconds
     problem_ = host.message.empty() ? name + " cannot be found" : host.message;
     return;
   }
-  path_ = host.path;
+  path_ = host.target;
   // Another node holds the lock for the milliseconds of a read or a write: a few short naps
   // cover that, and the bound ends a wait for a program that keeps it.
   constexpr auto kNap = std::chrono::milliseconds(20);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(bound_seconds);
   for (;;) {
     // Non-blocking, so that a pipe or device behind the name cannot stall the open.
-    const int fd =
-        open(host.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    const int fd = open(host.target.c_str(),
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644);
     if (fd < 0) {
       const int error = errno;
-      error_ = HostFileError(error, host.path);
+      error_ = HostFileError(error, host.target);
       problem_ = name + " cannot be opened (" + std::strerror(error) + ")";
       return;
     }

@@ -23,11 +23,17 @@ enum class DosError {
 // directory is its root, and ".." cannot leave it); a path without a drive is a host path.
 // Each existing component is matched case-insensitively, so DOOR.SYS finds door.sys, the exact
 // spelling winning among names that differ only in case. Components that do not exist keep the
-// name as given.
+// name as given. A symbolic link on the way is followed only when this user, root or the owner
+// of its folder made it (trusted_links.h): another one refuses the path with kAccessDenied, and
+// nothing is read, written or deleted through it.
 struct HostPath {
   DosError error = DosError::kNone;
-  std::string path;     // host path when error is kNone
-  std::string message;  // a sentence for the sysop when the path cannot be mapped (unknown drive)
+  std::string path;  // host path when error is kNone
+  // The file path stands for, with no symbolic link left in it: what is opened, never following
+  // a link, so a link put in place after the check cannot redirect the open.
+  std::string target;
+  // A sentence for the sysop when the path cannot be mapped (an unknown drive, a refused link).
+  std::string message;
 };
 HostPath ResolvePath(std::string_view dos_path);
 
@@ -66,10 +72,10 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 
 // Writes the whole file through a temporary file in the same directory and a rename, keeping
 // the old file's permissions and owner, so a crash leaves the old or the new file, never a torn
-// one. A symbolic link is followed: the file it points to is replaced, in that file's folder,
-// and the link stays. A file with more than one hard link, whose owner this process cannot give
-// to a new file, or in a folder it cannot add to, is rewritten in place instead (every name
-// then sees the new content); a failure there too leaves the old content.
+// one. A symbolic link that may be followed is: the file it points to is replaced, in that
+// file's folder, and the link stays. A file with more than one hard link, whose owner this process
+// cannot give to a new file, or in a folder it cannot add to, is rewritten in place instead (every
+// name then sees the new content); a failure there too leaves the old content.
 DosError ReplaceFile(std::string_view dos_path, std::string_view bytes);
 
 // Appends, creating the file when it is missing. Only a regular file is written: a pipe or a

@@ -1,6 +1,7 @@
 #include "platform/dos/hang_up.h"
 
 #include "platform/dos/program.h"
+#include "platform/host/attach_lines.h"
 #include "platform/host/signals.h"
 
 namespace dos {
@@ -16,6 +17,9 @@ void SetHangUpHandler(HangUpHandler handler) { hang_up_handler = handler; }
 void CheckHangUp() {
   // Taken, so the handler's own polling (the farewell, the drop-file write) does not re-enter it.
   if (host::TakePendingSignal() == 0) return;
+  // A hang-up from outside is a dropped line: what the caller sent before still reaches the
+  // program, and nothing more goes out to the caller.
+  host::HangUpLines();
   if (hang_up_handler) {
     hang_up_handler();
   } else {

@@ -13,6 +13,7 @@
 #include "platform/host/line_setting.h"
 #include "platform/host/line_socket.h"
 #include "platform/host/line_stdio.h"
+#include "platform/host/line_stream.h"
 #include "platform/host/line_telnet.h"
 #include "platform/host/line_tty.h"
 #include "platform/host/line_utf8.h"
@@ -30,6 +31,7 @@ constexpr std::chrono::seconds kLastOutputTime{2};
 // The lines behind COM1-COM4, owned here for the life of the program.
 struct AttachedLines {
   std::unique_ptr<machine::Line> lines[4];
+  StreamLine* streams[4] = {};  // the stream at the bottom of each line
   ListenLine* listeners[4] = {};
   bool serial_devices[4] = {};
   std::string problems[4];
@@ -39,33 +41,36 @@ struct AttachedLines {
 
 AttachedLines attached;
 
+// The stream a line setting names, with the layers its options ask for over it.
 std::unique_ptr<machine::Line> BuildLine(const LineSetting& setting, ListenLine*& listener,
-                                         std::string& error) {
-  std::unique_ptr<machine::Line> line;
+                                         StreamLine*& stream, std::string& error) {
+  std::unique_ptr<StreamLine> bottom;
   switch (setting.kind) {
     case LineKind::kDevice:
-      line = OpenTtyLine(setting.path, error);
+      bottom = OpenTtyLine(setting.path, error);
       break;
     case LineKind::kStdio:
-      line = std::make_unique<StdioLine>();
+      bottom = std::make_unique<StdioLine>();
       break;
     case LineKind::kDescriptor:
       if (isatty(setting.descriptor))
-        line = AdoptTtyLine(setting.descriptor, error);
+        bottom = AdoptTtyLine(setting.descriptor, error);
       else
-        line = OpenDescriptorLine(setting.descriptor, error);
+        bottom = OpenDescriptorLine(setting.descriptor, error);
       break;
     case LineKind::kConnect:
-      line = OpenConnectLine(setting.host, setting.port, error);
+      bottom = OpenConnectLine(setting.host, setting.port, error);
       break;
     case LineKind::kListen: {
       auto listen = OpenListenLine(setting.host, setting.port, error);
       listener = listen.get();
-      line = std::move(listen);
+      bottom = std::move(listen);
       break;
     }
   }
-  if (!line) return nullptr;
+  if (!bottom) return nullptr;
+  stream = bottom.get();
+  std::unique_ptr<machine::Line> line = std::move(bottom);
   // UTF-8 is the text inside telnet's data; the pace counts the door's characters, as a
   // modem line carries them.
   if (setting.telnet) line = std::make_unique<TelnetLine>(std::move(line));
@@ -90,11 +95,12 @@ std::vector<std::string> AttachLines(const HostSettings& settings) {
     std::string error;
     std::unique_ptr<machine::Line> line;
     ListenLine* listener = nullptr;
+    StreamLine* stream = nullptr;
     if (ParseLineSetting(value, setting, error)) {
       if (setting.kind == LineKind::kStdio && stdio_taken) {
         error = "standard input and output already stand behind another COM port";
       } else {
-        line = BuildLine(setting, listener, error);
+        line = BuildLine(setting, listener, stream, error);
         stdio_taken |= setting.kind == LineKind::kStdio && line;
       }
     }
@@ -108,6 +114,7 @@ std::vector<std::string> AttachLines(const HostSettings& settings) {
       continue;
     }
     attached.lines[i] = std::move(line);
+    attached.streams[i] = stream;
     attached.listeners[i] = listener;
     attached.serial_devices[i] = setting.kind == LineKind::kDevice;
     attached.problems[i].clear();
@@ -140,7 +147,8 @@ bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& prob
     return false;
   }
   ListenLine* listener = nullptr;  // an fd: line never listens
-  std::unique_ptr<machine::Line> line = BuildLine(setting, listener, problem);
+  StreamLine* stream = nullptr;
+  std::unique_ptr<machine::Line> line = BuildLine(setting, listener, stream, problem);
   if (!line) return false;
   // The UARTs and their lines belong to the machine thread while it runs.
   const bool running = machine::MachineThreadRunning();
@@ -148,6 +156,7 @@ bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& prob
   const bool fitted = machine::AttachComLine(com, line.get());
   if (fitted) {
     attached.lines[com - 1] = std::move(line);
+    attached.streams[com - 1] = stream;
     attached.serial_devices[com - 1] = serial;
     attached.problems[com - 1].clear();
     machine::Step();
@@ -200,6 +209,20 @@ std::string NoLineMessage(int com) {
          " (a device, stdio, fd:N, tcp:HOST:PORT or listen:HOST:PORT).";
 }
 
+void HangUpLines() {
+  bool any = false;
+  for (const StreamLine* stream : attached.streams) any |= stream != nullptr;
+  if (!any) return;
+  // The lines belong to the machine thread while it runs; with it stopped, one pass here moves
+  // what arrived into the UARTs and shows the carrier as it now is.
+  const bool running = machine::MachineThreadRunning();
+  machine::StopMachineThread();
+  for (StreamLine* stream : attached.streams)
+    if (stream) stream->HangUpAfterArrived();
+  machine::Step();
+  if (running) machine::StartMachineThread();
+}
+
 void CloseLines() {
   machine::StopMachineThread();
   // The door's last words (its farewell) may still be on their way out of a UART or a line's
@@ -213,6 +236,7 @@ void CloseLines() {
   machine::DetachLines();
   for (int i = 0; i < 4; ++i) {
     attached.lines[i].reset();
+    attached.streams[i] = nullptr;
     attached.listeners[i] = nullptr;
     attached.serial_devices[i] = false;
     attached.problems[i].clear();

@@ -46,6 +46,13 @@ bool ComLineIsSerialDevice(int com);
 // The line naming the setting to give for a COM port with no line behind it.
 std::string NoLineMessage(int com);
 
+// The host was told to hang up (a signal): every line drops its carrier as when its caller hangs
+// up, once it has given what its caller sent before (what the line had brought into the program,
+// or its descriptor holds, by now), and takes and drops output from now on. The program thread,
+// any time after AttachLines; the machine thread, when running, is stopped for the moment it
+// takes.
+void HangUpLines();
+
 // Stops the machine thread, takes the lines off the UARTs and closes them, giving inherited
 // descriptors and terminals back as they were found. Harmless when nothing is attached.
 void CloseLines();

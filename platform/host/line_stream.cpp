@@ -75,15 +75,9 @@ void StreamLine::WriteOut() {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && LineGone(errno)) {
-      // The caller is gone, but what the caller sent before going may still wait unread: those
-      // are the caller's last words, and the carrier drops once they are taken.
-      output_gone_ = true;
-      int unread = 0;
-      if (ioctl(input_, FIONREAD, &unread) != 0 || unread <= 0) hung_up_ = true;
-      pending_.clear();
-      written_ = 0;
-    }
+    // The caller is gone, but what the caller sent before going may still wait unread: those
+    // are the caller's last words, and the carrier drops once they are taken.
+    if (n < 0 && LineGone(errno)) OutputGone();
     break;
   }
   if (written_ == pending_.size()) {
@@ -93,6 +87,18 @@ void StreamLine::WriteOut() {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(written_));
     written_ = 0;
   }
+}
+
+void StreamLine::OutputGone() {
+  output_gone_ = true;
+  int unread = 0;
+  if (!Connected() || ioctl(input_, FIONREAD, &unread) != 0 || unread <= 0) hung_up_ = true;
+  pending_.clear();
+  written_ = 0;
+}
+
+void StreamLine::HangUpAfterArrived() {
+  if (!hung_up_) OutputGone();
 }
 
 machine::ModemStatus StreamLine::Status() {

@@ -32,6 +32,10 @@ class StreamLine : public machine::Line {
   bool WantsWritable() const override;
 
   bool HungUp() const { return hung_up_; }
+  // The host was told to hang up (a signal), which the caller's side may not have done yet:
+  // from now on output is taken and dropped, and the carrier drops once the input has given
+  // what the caller sent before, as when the caller hangs up.
+  void HangUpAfterArrived();
 
   // Output gathered before a write; also what Send holds at most.
   static constexpr std::size_t kOutputBuffer = 16384;
@@ -47,6 +51,8 @@ class StreamLine : public machine::Line {
  private:
   // Writes what the descriptor takes now.
   void WriteOut();
+  // Nobody hears the line any more; what waits in its input is still read, then DCD drops.
+  void OutputGone();
 
   int input_ = -1;
   int output_ = -1;

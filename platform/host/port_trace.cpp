@@ -1,6 +1,7 @@
 #include "platform/host/port_trace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 #include "platform/machine/io_bus.h"
 #include "platform/machine/uart.h"
@@ -36,16 +38,55 @@ void TraceAccess(std::uint16_t port, bool out, std::uint8_t value) {
                out ? "outb" : "inb ", port, value, name ? " " : "", name ? name : "");
 }
 
+// Why the file at path cannot hold the trace, opened in fd; empty when it can. The trace holds
+// every key the caller typed: only a file of this user's own, with no other name, takes it.
+std::string TraceFileProblem(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (st.st_uid != geteuid())
+    return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  if (st.st_nlink != 1) return "it has another name as well";
+  return "";
+}
+
+// Opens the trace's file: never through a symbolic link, never waiting for a pipe's reader or a
+// device, and nothing changed in a file that is then refused. -1 with the reason in problem.
+int OpenTraceFile(const std::string& path, std::string& problem) {
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat st {};
+    const bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    // A pipe without a reader answers ENXIO.
+    problem = link             ? "it is a symbolic link"
+              : error == ENXIO ? "it is not a regular file"
+                               : std::strerror(error);
+    return -1;
+  }
+  problem = TraceFileProblem(fd);
+  // Readable by this user only whatever it was, then emptied: each run starts it anew.
+  if (problem.empty() && (fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0))
+    problem = std::strerror(errno);
+  if (problem.empty()) return fd;
+  close(fd);
+  return -1;
+}
+
 }  // namespace
 
 std::string OpenPortTrace(const std::string& path) {
   ClosePortTrace();
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::string problem;
+  const int fd = OpenTraceFile(path, problem);
   std::FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!file) {
-    const std::string reason = std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return "The port trace ( " + path + " ) cannot be opened: " + reason;
+    if (fd >= 0) {
+      problem = std::strerror(errno);
+      close(fd);
+    }
+    return "The port trace ( " + path + " ) cannot be opened: " + problem;
   }
   // Full buffers: a write per access would slow the program down enough to change what it does.
   std::setvbuf(file, nullptr, _IOFBF, 1 << 16);

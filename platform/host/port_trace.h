@@ -14,9 +14,11 @@ namespace host {
 //
 // The register is named for a UART's ports; a port no device claims reads FF.
 
-// Starts the trace into `path`, owner-only, replacing what was there. Returns the line for the
-// sysop when the file cannot be made; the program then runs on without a trace. Call while the
-// machine thread is stopped.
+// Starts the trace into `path`: a new file, or a regular file of this user's own with no other
+// name, which the trace replaces and which is made readable by this user only whatever its mode
+// was. A symbolic link, a pipe, a device or another user's file there is left as it was, and the
+// open never waits. Returns the line for the sysop when the file cannot be had; the program then
+// runs on without a trace. Call while the machine thread is stopped.
 std::string OpenPortTrace(const std::string& path);
 
 // Writes out what is buffered. Any thread; harmless without a trace.

@@ -1,6 +1,8 @@
 // The port trace a sysop turns on when a serial line misbehaves: a visit on a socket line with
 // TQ_TRACE set, and the file it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -76,20 +78,36 @@ TEST(PortTrace, WithoutTheSettingNoFileAppears) {
 }
 
 // A trace that cannot be written leaves the door running without one; a trace the door does
-// not know stops it before it starts, as a mistyped setting does.
+// not know stops it before it starts, as a mistyped setting does. A pipe at the trace's name
+// (nobody reading it) or a link there is refused at once, and the door reaches its question.
 TEST(PortTrace, ATraceThatCannotBeHadIsOneLine) {
   const struct {
     std::string setting, told;
     bool runs_on;
+    const char* fifo;  // made in the node's folder first
+    const char* link;  // the trace's name as a link to DOOR.SYS, made first
   } cases[] = {
       {"TQ_TRACE=ports:/nonexistent/ports.trace",
        "The port trace ( /nonexistent/ports.trace ) cannot be opened: No such file or directory\n",
-       true},
-      {"TQ_TRACE=uart", "Not a trace of this door: TQ_TRACE=uart (ports, or ports:FILE)\n", false},
+       true, nullptr, nullptr},
+      {"TQ_TRACE=uart", "Not a trace of this door: TQ_TRACE=uart (ports, or ports:FILE)\n", false,
+       nullptr, nullptr},
+      {"TQ_TRACE=ports:node.trace",
+       "The port trace ( node.trace ) cannot be opened: it is not a regular file\n", true,
+       "node.trace", nullptr},
+      {"TQ_TRACE=ports",
+       "The port trace ( quips-ports.trace ) cannot be opened: it is a symbolic link\n", true,
+       nullptr, "quips-ports.trace"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);
     RemoteCall call;
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo((call.directory() + "/" + c.fifo).c_str(), 0600), 0);
+    }
+    if (c.link) {
+      ASSERT_EQ(symlink("DOOR.SYS", (call.directory() + "/" + c.link).c_str()), 0);
+    }
     call.StartOnSocket("", {c.setting});
     if (c.runs_on) {
       ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();

@@ -1,6 +1,7 @@
 #include "remote_caller.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
@@ -257,6 +258,8 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_socke
     setenv("LD_PRELOAD", library, 1);
     break;
   }
+  if (run_as_ != 0 && (setgroups(0, nullptr) != 0 || setgid(run_as_) != 0 || setuid(run_as_) != 0))
+    _exit(127);
   std::vector<std::string> words = program;
   if (words.empty()) {
     words = {QUIPS_BINARY, "DOORCONF.CFG"};

@@ -42,6 +42,9 @@ class RemoteCall {
   // The next start hands the door SIGHUP, SIGTERM and SIGINT blocked, as a board may: a
   // signal sent any time after the start waits for the door to take it.
   void BlockHangUpsAtStart() { block_hang_ups_ = true; }
+  // The next start runs the door as this user (root switching to it before the door starts),
+  // as a board that runs its doors under a user of their own does.
+  void RunAsUser(uid_t uid) { run_as_ = uid; }
   // Keywords the next start puts on the command line after DOORCONF.CFG.
   void AddKeywords(std::vector<std::string> keywords) { keywords_ = std::move(keywords); }
   // Starts the door with the environment given and no line of this object's.
@@ -118,6 +121,7 @@ class RemoteCall {
   bool own_directory_ = true;
   int line_ = -1;  // the caller's end
   bool block_hang_ups_ = false;
+  uid_t run_as_ = 0;
   std::vector<std::string> keywords_;
   pid_t door_ = -1;
   // The caller's terminal, its screen and its keyboard's bytes, as both constructors make them.

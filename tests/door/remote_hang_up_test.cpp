@@ -224,22 +224,34 @@ TEST(RemoteWrongIrq, AHangUpIsSeenPromptly) {
   EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
 }
 
-// A quip and its Enter sent in one write, and the line dropped at once: what reached the door
-// before the carrier went is the caller's last words, and the quip is stored before the door
-// ends through the carrier loss.
+// A quip and its Enter sent in one write, and at once the line dropped, or the board's signal:
+// what reached the door before the carrier went, or before the signal came, is the caller's last
+// words, and the quip is stored before the door ends through the carrier loss. Many visits, since
+// the signal and the machine's reading of the line race.
 TEST(RemoteHangUpLastWords, AQuipSentJustBeforeTheHangUpIsStored) {
-  for (int visit = 0; visit < 5; ++visit) {
-    RemoteCall call;
-    call.StartOnSocket();
-    ToTheQuestion(call);
-    call.Type("y");
-    ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
-    call.Type("My last words\r");
-    call.HangUp();
-    EXPECT_EQ(call.WaitForExit(), 0);
-    EXPECT_EQ(call.FileText("qv-quips.qps"), "My last words\r\n") << visit;
-    EXPECT_NE(call.FileText("qv-quips.log").find("SAM CALLER"), std::string::npos) << visit;
-    EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack()) << visit;
+  const struct {
+    const char* name;
+    int signal_number;  // 0: the caller drops the line
+  } ends[] = {{"a dropped line", 0}, {"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}};
+  for (const auto& end : ends) {
+    for (int visit = 0; visit < 20; ++visit) {
+      SCOPED_TRACE(std::string(end.name) + ", visit " + std::to_string(visit));
+      RemoteCall call;
+      call.StartOnSocket();
+      ToTheQuestion(call);
+      call.Type("y");
+      ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
+      call.Type("My last words\r");
+      if (end.signal_number == 0) {
+        call.HangUp();
+      } else {
+        call.Signal(end.signal_number);
+      }
+      EXPECT_EQ(call.WaitForExit(), 0);
+      EXPECT_EQ(call.FileText("qv-quips.qps"), "My last words\r\n");
+      EXPECT_NE(call.FileText("qv-quips.log").find("SAM CALLER"), std::string::npos);
+      EXPECT_EQ(call.FileText("DOOR.SYS"), DoorSysWrittenBack());
+    }
   }
 }
 

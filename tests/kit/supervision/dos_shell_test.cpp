@@ -17,6 +17,7 @@
 #include "kit/supervision/line_input.h"
 #include "kit/terminal/output.h"
 #include "platform/machine/text_colours.h"
+#include "tests/fixtures/other_users.h"
 #include "tests/kit/supervision/supervision_fixture.h"
 
 namespace {
@@ -132,6 +133,26 @@ TEST_F(DosShellTest, ScreenThatCannotBeSavedComesBackFromMemory) {
   EXPECT_EQ(Shown(5), "The screen could not be kept in TQ40.BSV; it was put back from memory.");
   EXPECT_EQ(Attr(5, 1), machine::kLightRed);
   EXPECT_EQ(RowShowing("Thank you for waiting!"), 9);
+}
+
+// Another user who may write the door's folder made TQ40.BSV a link to a private file of the
+// door's user: the shell neither writes nor deletes through it, and says so in one line.
+TEST_F(DosShellTest, AScreenFileLinkOfAnotherUserIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  const std::string secret = directory_.string() + "/private";
+  std::ofstream(secret) << "the door user's own";
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  ASSERT_EQ(chmod(directory_.c_str(), 0777), 0);
+  ASSERT_EQ(symlink(secret.c_str(), "TQ40.BSV"), 0);
+  ASSERT_TRUE(testing_support::GiveTo("TQ40.BSV", testing_support::kOtherUser));
+  kit::LocalWrite("before", 1);
+  long deadline = 0;
+  kit::DosShell(deadline);
+  EXPECT_EQ(Shown(1), "before");
+  EXPECT_EQ(Shown(5), "TQ40.BSV is a symbolic link of another user (uid 65534): not followed");
+  EXPECT_EQ(RowShowing("Thank you for waiting!"), 9);
+  EXPECT_EQ(FileText(secret), "the door user's own");
+  EXPECT_TRUE(std::filesystem::is_symlink("TQ40.BSV"));
 }
 
 }  // namespace

@@ -373,6 +373,25 @@ TEST_F(HangUpSignalTest, EachSignalEndsARemoteVisitThroughTheCarrierLoss) {
   }
 }
 
+// The board's signal right after the caller's quip and Enter: what the line brought in before
+// it is the caller's last words, as before a dropped line, even on a line that still shows its
+// carrier; the carrier loss ends the door after them.
+TEST_F(HangUpSignalTest, KeysInBeforeTheSignalAreTheCallersLastWords) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  line_.Feed("bye\r");
+  machine::StepTicks(3);
+  raise(SIGHUP);
+  int max_length = 77;
+  kit::InputLine(">", 0, max_length, machine::kWhite);
+  EXPECT_EQ(kit::Input.Answer, "bye");
+  EXPECT_EQ(hooks_run, 1);
+  EXPECT_EQ(RowShowing("Carrier Dropped..."), 0);
+  EXPECT_EQ(ExitCodeOf([] { kit::PrintText("@X0FStored.", 1); }), 0);
+  EXPECT_EQ(Exit.CarrierLost, 1);
+  EXPECT_GT(RowShowing("Carrier Dropped..."), 0);
+}
+
 TEST_F(HangUpSignalTest, ALocalVisitEndsTheSameWay) {
   Caller.PortSpeed = 1;
   raise(SIGTERM);

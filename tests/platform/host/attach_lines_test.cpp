@@ -206,6 +206,31 @@ TEST_F(AttachLinesTest, OutputStillOnItsWayLeavesBeforeTheLinesAreLetGo) {
   close(pair[1]);
 }
 
+// The board's signal, right after the caller's last keys: whatever the line had brought in, or
+// its socket held, still reaches the UART before the carrier drops, as on a dropped line, and
+// nothing more goes out to the caller. Over telnet the same, its answers included.
+TEST_F(AttachLinesTest, AHangUpGivesWhatTheCallerSentThenDropsTheCarrier) {
+  for (const char* options : {"", ",telnet"}) {
+    SCOPED_TRACE(options);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    HostSettings settings;
+    settings.com_lines[0] = "fd:" + std::to_string(pair[0]) + options;
+    ASSERT_TRUE(AttachLines(settings).empty());
+    machine::Step();
+    ReadAvailable(pair[1], 50);  // the telnet negotiation
+    WriteAll(pair[1], "My last words\r");
+    HangUpLines();
+    UartSend("echo");
+    EXPECT_EQ(UartReceive(), "My last words\r");
+    EXPECT_EQ(UartModemStatus() & uart::kMsrDcd, 0);
+    EXPECT_EQ(ReadAvailable(pair[1], 50), "");
+    CloseLines();
+    close(pair[0]);
+    close(pair[1]);
+  }
+}
+
 // A drop file's descriptor attached while the machine thread runs, with TQ_DOOR32's options:
 // the thread goes on serving the new line.
 TEST_F(AttachLinesTest, InheritedDescriptorTakesTheDoor32Options) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
 #include "platform/machine/uart_registers.h"
+#include "tests/fixtures/other_users.h"
 #include "tests/fixtures/script_line.h"
 
 namespace {
@@ -136,6 +139,120 @@ TEST_F(PortTraceTest, AFileThatCannotBeMadeIsOneLineAndNoTrace) {
   host::FlushPortTrace();
   host::ClosePortTrace();
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What another user of the machine may have left at the trace's name, in a folder they may
+// write: the door, as root or as its own user, opens a file of its own there or nothing, and
+// whatever it refuses stays as it was, byte for byte and mode.
+TEST_F(PortTraceTest, OnlyAFileOfTheDoorsOwnUserTakesTheTrace) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can be the two other users";
+  using testing_support::kOtherUser;
+  const std::string shared = root_ + "/shared", private_folder = root_ + "/private";
+  const std::string secret = private_folder + "/secret";
+  const std::string kSecret = "the door user's own\n";
+  struct Case {
+    const char* name;
+    // Leaves something at path as the other user would (door: the door's user).
+    std::function<void(const std::string& path, uid_t door)> plant;
+    const char* refused;  // why, after "cannot be opened: "; nullptr: the trace is written
+  };
+  const auto file_of = [](const std::string& path, uid_t owner, mode_t mode) {
+    std::ofstream(path) << "an old trace\n";
+    testing_support::GiveTo(path, owner);
+    chmod(path.c_str(), mode);
+  };
+  const auto link_of = [](const std::string& to, const std::string& path, uid_t owner) {
+    EXPECT_EQ(symlink(to.c_str(), path.c_str()), 0);
+    testing_support::GiveTo(path, owner);
+  };
+  const Case cases[] = {
+      {"nothing there", [](const std::string&, uid_t) {}, nullptr},
+      {"an old trace of the door's user, readable by all",
+       [&](const std::string& path, uid_t door) { file_of(path, door, 0644); }, nullptr},
+      {"a file of the other user's",
+       [&](const std::string& path, uid_t) { file_of(path, kOtherUser, 0666); },
+       "it belongs to another user (uid 65534)"},
+      {"the other user's link to a private file of the door's user",
+       [&](const std::string& path, uid_t) { link_of(secret, path, kOtherUser); },
+       "it is a symbolic link"},
+      {"the other user's link to a file not there yet",
+       [&](const std::string& path, uid_t) { link_of(private_folder + "/new", path, kOtherUser); },
+       "it is a symbolic link"},
+      {"a link of the door's own user",
+       [&](const std::string& path, uid_t door) { link_of(secret, path, door); },
+       "it is a symbolic link"},
+      {"a FIFO nobody reads",
+       [](const std::string& path, uid_t) {
+         EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
+         chmod(path.c_str(), 0666);  // any user may open it
+         testing_support::GiveTo(path, kOtherUser);
+       },
+       "it is not a regular file"},
+      {"a second name of a file of the door's user",
+       [&](const std::string& path, uid_t) { EXPECT_EQ(link(secret.c_str(), path.c_str()), 0); },
+       "it has another name as well"},
+  };
+  for (const uid_t door : {uid_t{0}, testing_support::kDoorUser}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", the door as uid " + std::to_string(door));
+      std::filesystem::remove_all(shared);
+      std::filesystem::remove_all(private_folder);
+      ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+      ASSERT_TRUE(std::filesystem::create_directory(shared));
+      ASSERT_EQ(chmod(shared.c_str(), 0777), 0);  // not sticky: the kernel follows any link there
+      ASSERT_TRUE(std::filesystem::create_directory(private_folder));
+      ASSERT_TRUE(testing_support::GiveTo(private_folder, door));
+      ASSERT_EQ(chmod(private_folder.c_str(), 0700), 0);
+      std::ofstream(secret) << kSecret;
+      ASSERT_TRUE(testing_support::GiveTo(secret, door));
+      ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+      const std::string path = shared + "/ports.trace";
+      c.plant(path, door);
+      struct stat before {};
+      lstat(path.c_str(), &before);
+      const std::string content = S_ISREG(before.st_mode) ? FileText(path) : "";
+
+      const std::string told = testing_support::AsUser(
+          door,
+          [&] {
+            const std::string problem = host::OpenPortTrace(path);
+            machine::Out(kCom1 + kScr, 0x5C);
+            host::ClosePortTrace();
+            return problem;
+          },
+          5);
+      struct stat after {};
+      ASSERT_EQ(lstat(path.c_str(), &after), 0);
+      if (!c.refused) {
+        EXPECT_EQ(told, "");
+        EXPECT_TRUE(S_ISREG(after.st_mode));
+        EXPECT_EQ(after.st_mode & 07777, 0600u);
+        EXPECT_EQ(after.st_uid, door);
+        const std::string trace = FileText(path);
+        EXPECT_TRUE(trace.starts_with("# Port accesses from ")) << trace;
+        EXPECT_NE(trace.find(" outb 03FF 5C SCR\n"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("an old trace"), std::string::npos);
+      } else {
+        EXPECT_EQ(told, "The port trace ( " + path + " ) cannot be opened: " + c.refused);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        if (S_ISREG(after.st_mode)) {
+          EXPECT_EQ(FileText(path), content);
+        }
+      }
+      // The door user's private file is as it was, and nothing new came beside it.
+      EXPECT_EQ(FileText(secret), kSecret);
+      struct stat kept {};
+      ASSERT_EQ(stat(secret.c_str(), &kept), 0);
+      EXPECT_EQ(kept.st_mode & 07777, 0600u);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(private_folder), {}), 1);
+    }
+  }
 }
 
 // The machine thread and the program make accesses at once; every one is a whole line.
