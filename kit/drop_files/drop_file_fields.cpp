@@ -113,4 +113,9 @@ void PutNumber(std::string& file, double value) {
   file.append(" \r\n");
 }
 
+void PutLinesAfter(std::string& file, const std::vector<std::string>& lines,
+                   std::size_t last_written) {
+  for (std::size_t n = last_written + 1; n <= lines.size(); ++n) PutText(file, lines[n - 1]);
+}
+
 }  // namespace kit

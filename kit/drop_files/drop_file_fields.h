@@ -55,6 +55,11 @@ void PutText(std::string& file, std::string_view text);
 // One written number: a blank or "-", the digits, one blank, CR LF.
 void PutNumber(std::string& file, double value);
 
+// The board's lines after the layout's own (from last_written + 1 on), each as the board wrote
+// it: what a board keeps there is its own, and no line shifts.
+void PutLinesAfter(std::string& file, const std::vector<std::string>& lines,
+                   std::size_t last_written);
+
 // A whole-number field written back over the board's line. A number there outside the field's
 // range (which the field holds as the nearest value it can) goes back as the board wrote it,
 // the whole line, as long as the field still holds what was read from it.
