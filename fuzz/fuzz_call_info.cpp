@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kit::LineOf(board, 12).find('"') == std::string_view::npos)
     Check(kit::TrimPadding(again.ConferenceList.view()) ==
           kit::TrimPadding(caller.ConferenceList.view()));
-  if (kit::LineOf(board, 1).find('"') == std::string_view::npos)
-    Check(again.UserName == caller.UserName);
+  Check(again.UserName == caller.UserName);
   return 0;
 }

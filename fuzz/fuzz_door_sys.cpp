@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(again.UserRecordNumber == caller.UserRecordNumber);
   Check(again.FilesUploaded == caller.FilesUploaded &&
         again.FilesDownloaded == caller.FilesDownloaded);
-  // A name without quotes, commas and all, reads back as it was.
-  if (kit::LineOf(board, 10).find('"') == std::string_view::npos)
-    Check(again.UserName == caller.UserName);
+  // A name, commas, quotes and all, reads back as it was.
+  Check(again.UserName == caller.UserName);
   return 0;
 }

@@ -78,7 +78,7 @@ std::string RewrittenCallInfo(std::string_view file, const CallerRecord& caller,
   const std::vector<std::string> lines = dos::SplitLines(file);
   auto line = [&](std::size_t n) { return LineOf(lines, n); };
   std::string out;
-  PutText(out, caller.UserName);
+  PutName(out, caller.UserName, line(1));
   PutNumber(out, ValueNumber(line(2)));
   PutText(out, caller.City.view());
   PutWholeNumber(out, caller.SecurityLevel, line(4));

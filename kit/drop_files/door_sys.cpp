@@ -85,7 +85,7 @@ std::string RewrittenDoorSys(std::string_view file, CallerRecord& caller, int mi
   PutText(out, YesNo(caller.PrinterOn));
   PutText(out, YesNo(caller.PageBellOn));
   PutText(out, YesNo(caller.CallerAlarmOn));
-  PutText(out, caller.UserName);
+  PutName(out, caller.UserName, line(10));
   PutText(out, caller.City.view());
   PutText(out, caller.HomePhone.view());
   PutText(out, caller.DataPhone.view());

@@ -108,6 +108,12 @@ void PutText(std::string& file, std::string_view text) {
   file.append("\r\n");
 }
 
+void PutName(std::string& file, std::string_view name, std::string_view board_line) {
+  const std::size_t start = board_line.find_first_not_of(' ');
+  const bool quoted = start != std::string_view::npos && board_line[start] == '"';
+  PutText(file, quoted ? "\"" + std::string(name) + "\"" : std::string(name));
+}
+
 void PutNumber(std::string& file, double value) {
   file.append(NumberText(value, kWrittenDigits));
   file.append(" \r\n");

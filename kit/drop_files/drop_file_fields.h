@@ -52,6 +52,10 @@ T StoreAs(double value) {
 // One written line: the text and CR LF.
 void PutText(std::string& file, std::string_view text);
 
+// A name written back over the board's line: in quotes when the board wrote it in quotes, which
+// reading it took away (a name with a comma may come so).
+void PutName(std::string& file, std::string_view name, std::string_view board_line);
+
 // One written number: a blank or "-", the digits, one blank, CR LF.
 void PutNumber(std::string& file, double value);
 

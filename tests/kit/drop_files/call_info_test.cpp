@@ -130,6 +130,17 @@ TEST(RewrittenCallInfo, CommasAndNumbersOutsideTheirFieldAreKept) {
   EXPECT_EQ(written[22], " 23 ");  // nothing shifted
 }
 
+// A name the board quoted goes back in its quotes.
+TEST(RewrittenCallInfo, QuotedNameKeepsItsQuotes) {
+  std::vector<std::string> lines = dos::SplitLines(Fixture("callinfo_45_lines.bbs"));
+  lines[0] = "  \"Man, Digital\"";
+  std::string board;
+  for (const std::string& line : lines) board += line + "\r\n";
+  const kit::CallerRecord caller = Parsed(board);
+  EXPECT_EQ(caller.UserName, "Man, Digital");
+  EXPECT_EQ(dos::SplitLines(kit::RewrittenCallInfo(board, caller, 80))[0], "\"Man, Digital\"");
+}
+
 using CallInfoFile = drop_file_test::DropFileTest;
 
 TEST_F(CallInfoFile, LocalCallReadAndWrittenBackAtExit) {
