@@ -41,7 +41,10 @@ std::string ReadDropFileOrEnd(const DropFileShape& shape) {
   switch (error) {
     case dos::DosError::kNone: {
       const std::string problem = ShapeProblem(shape, bytes);
-      if (problem.empty()) return bytes;
+      if (problem.empty()) {
+        if (shape.written_back) dos::RemoveReplaceLeftovers(path);
+        return bytes;
+      }
       LocalNotice("Not " + problem);
       break;
     }

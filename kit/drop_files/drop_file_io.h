@@ -12,6 +12,8 @@ namespace kit {
 // The file's bytes for a start-up reader. A missing file, one that cannot be read, one bigger
 // than any board writes (dos::kMaxReadBytes, which the write-back could not read whole), or one
 // without the layout's shape is told on the sysop's screen in light red and ends the program.
+// A file the door writes back is then rid of the temporary files an earlier visit's write-back
+// left beside it when it was killed (each a copy of a caller's record).
 std::string ReadDropFileOrEnd(const DropFileShape& shape);
 
 // The whole file for a write-back; a missing file reads as empty, since the write-back then

@@ -11,6 +11,7 @@ struct DropFileShape {
   const char* layout;  // the layout's file name, for the sysop: "PCBOARD.SYS"
   // Empty when the bytes have the layout's shape, else what was expected and where.
   std::string (*problem)(std::string_view bytes);
+  bool written_back;  // the door writes the caller's state back into it at exit
 };
 
 // Each check looks at the lines whose form the layout fixes and that every board was seen to
@@ -39,10 +40,10 @@ std::string DorInfoProblem(std::string_view bytes);
 // and 3 numbers.
 std::string Door32SysProblem(std::string_view bytes);
 
-inline constexpr DropFileShape kPcboardSysShape{"PCBOARD.SYS", PcbRecordProblem};
-inline constexpr DropFileShape kDoorSysShape{"DOOR.SYS", DoorSysProblem};
-inline constexpr DropFileShape kCallInfoShape{"CALLINFO.BBS", CallInfoProblem};
-inline constexpr DropFileShape kDorInfoShape{"DORINFOn.DEF", DorInfoProblem};
-inline constexpr DropFileShape kDoor32SysShape{"DOOR32.SYS", Door32SysProblem};
+inline constexpr DropFileShape kPcboardSysShape{"PCBOARD.SYS", PcbRecordProblem, true};
+inline constexpr DropFileShape kDoorSysShape{"DOOR.SYS", DoorSysProblem, true};
+inline constexpr DropFileShape kCallInfoShape{"CALLINFO.BBS", CallInfoProblem, true};
+inline constexpr DropFileShape kDorInfoShape{"DORINFOn.DEF", DorInfoProblem, true};
+inline constexpr DropFileShape kDoor32SysShape{"DOOR32.SYS", Door32SysProblem, false};
 
 }  // namespace kit

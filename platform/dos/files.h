@@ -77,6 +77,11 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 // then sees the new content); a failure there too leaves the old content.
 DosError ReplaceFile(std::string_view dos_path, std::string_view bytes);
 
+// Removes what ReplaceFile left of a new copy when the program was killed halfway: the
+// temporary files beside the file the name finally stands for ("." + its name + "." + six
+// letters or digits), those of this process's user only.
+void RemoveReplaceLeftovers(std::string_view dos_path);
+
 // Appends, creating the file when it is missing. Only a regular file is written: a pipe or a
 // device in its place answers kAccessDenied, and the open never waits for one.
 DosError AppendFile(std::string_view dos_path, std::string_view bytes);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -92,12 +93,16 @@ TEST_P(DropFileVisit, WrittenBackAtTheEnd) {
   session_.WriteFile("DOORCONF.CFG",
                      std::string(layout.name) + "\r\nTest Board\r\nPat\r\nSysop\r\n");
   session_.WriteFile(layout.name, layout.board);
+  // What an earlier visit's write-back, killed before its rename, left: this visit removes it.
+  const std::string leftover = "." + std::string(layout.name) + ".q1W2e3";
+  session_.WriteFile(leftover, "an earlier caller's record");
   session_.Run("faketime -f '@2026-06-15 10:00:00' " + ShellQuote(QUIPS_BINARY) + " DOORCONF.CFG " +
                layout.keyword);
   ASSERT_TRUE(session_.WaitFor(kAddLinePrompt)) << session_.Screen();
   session_.Type("n");
   EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
   EXPECT_EQ(FileText(layout.name), layout.expected);
+  EXPECT_FALSE(std::filesystem::exists(session_.directory() + "/" + leftover));
 }
 
 INSTANTIATE_TEST_SUITE_P(
