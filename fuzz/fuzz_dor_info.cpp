@@ -1,6 +1,7 @@
 // DORINFOn.DEF: any bytes, read and rewritten. The rewrite is 12 lines ended by CR LF, then
 // every line of the board's after the 12th; its first five and those after are the board's own,
-// and a security level too big for its field goes back as the board wrote it.
+// and a security level too big for its field goes back as the board wrote it. The seeds hold
+// files of the other layouts too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "fuzz/text_drop_file_checks.h"
 #include "kit/drop_files/dor_info.h"
 #include "kit/drop_files/drop_file_fields.h"
+#include "kit/drop_files/drop_file_shape.h"
 #include "platform/dos/files.h"
 
 namespace {
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = kit::RewrittenDorInfo(file, caller, 7);
   const std::vector<std::string> board = dos::SplitLines(file);
   Check(fuzz_checks::CrLfLineCount(written) == std::max<std::size_t>(board.size(), 12));
+  fuzz_checks::ShapeHolds(kit::DorInfoProblem, file, written);
   const std::vector<std::string> lines = dos::SplitLines(written);
   for (std::size_t n = 0; n < 5; ++n) Check(lines[n] == (n < board.size() ? board[n] : ""));
   for (std::size_t n = 12; n < board.size(); ++n) Check(lines[n] == board[n]);
