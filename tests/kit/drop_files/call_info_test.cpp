@@ -7,6 +7,8 @@
 
 #include "kit/state/caller_record.h"
 #include "platform/dos/files.h"
+#include "platform/machine/uart.h"
+#include "tests/fixtures/script_line.h"
 #include "tests/kit/drop_files/drop_file_fixture.h"
 
 namespace {
@@ -156,6 +158,20 @@ TEST_F(CallInfoFile, LocalCallReadAndWrittenBackAtExit) {
   std::string expected = Fixture("callinfo_45_lines.expected");
   expected.replace(expected.find("REMOTE"), 6, "LOCAL");
   EXPECT_EQ(ReadBack("CallInfo.BBS"), expected);
+}
+
+// A speed code outside the table (6, as one board writes) is no reason to refuse the file: it
+// leaves the rate unknown, which the serial port then tells as its own error.
+TEST_F(CallInfoFile, SpeedCodeOutsideTheTableReachesThePortsError) {
+  const std::string board = Fixture("real_synchronet.bbs");
+  WriteFile("CALLINFO.BBS", board);
+  kit::Caller.DropFilePath = "CALLINFO.BBS";
+  testing_support::ScriptLine line;
+  ASSERT_TRUE(machine::AttachComLine(1, &line));
+  EXPECT_EQ(Run([] { kit::ReadCallInfo("", ""); }), 0);
+  machine::DetachLines();
+  EXPECT_EQ(Shown(1), "Error -2 opening comm port");
+  EXPECT_EQ(ReadBack("CALLINFO.BBS"), board);
 }
 
 }  // namespace
