@@ -15,6 +15,8 @@ function(quips_tests folder)
   string(REPLACE "/" "_" name "${folder}_test")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
+  # Fixture files are found from the source tree, whatever path the compiler was handed.
+  target_compile_definitions(${name} PRIVATE QUIPS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

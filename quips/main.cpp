@@ -1,13 +1,18 @@
 #include <csignal>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/startup/command_line.h"
+#include "kit/startup/door_configuration.h"
 #include "kit/startup/install_kit.h"
 #include "kit/state/host_services.h"
 #include "kit/supervision/hang_up_exit.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
 #include "platform/host/attach_lines.h"
+#include "platform/host/caller_wait.h"
 #include "platform/host/console.h"
 #include "platform/host/monitor_server.h"
 #include "platform/host/port_trace.h"
@@ -16,6 +21,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/text_colours.h"
+#include "quips/help_and_version.h"
 #include "quips/quips_door.h"
 
 namespace {
@@ -43,19 +49,47 @@ void InstallExitWatchdog() {
 [[gnu::used,
   gnu::section(".preinit_array")]] void (*const kHandleHangUps)() = host::InstallSignalHandlers;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Settings among the arguments are the board's placeholders filled in: taken out whole, with
-  // their case, before the command line is upper-cased and searched for keywords.
-  const host::SettingArguments arguments =
-      host::TakeSettingArguments(std::vector<std::string>(argv + 1, argv + argc));
-  const host::HostSettings settings = host::ReadHostSettings(arguments);
+// The PC and its DOS as the settings have them.
+void StartMachine(const host::HostSettings& settings) {
   machine::PowerOn({.monochrome = settings.monochrome});
   dos::DosOptions dos_options;
   dos_options.share_installed = settings.share;
   for (int i = 0; i < 26; ++i) dos_options.drive_roots[i] = settings.drive_roots[i];
   dos::InstallDos(dos_options);
+}
+
+// The door configuration file's lines after the fourth hold the sysop's settings too. The file
+// is found as start-up finds it, by the name the command line gives, through the drives the
+// environment maps; its own lines cannot move the drive it is on, since a second value for a
+// drive stops the door.
+host::ConfiguredSettings SettingsOfConfiguration(const host::SettingArguments& arguments,
+                                                 const std::string& tail) {
+  StartMachine(host::ReadHostSettings(arguments));
+  const std::string name = kit::ParseCommandLine(kit::NormaliseCommandLine(tail)).ConfigurationName;
+  return host::ReadConfiguredSettings(kit::ReadConfigurationLaterLines(name), name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Asked for help or the version, the door answers before it reads anything, its settings
+  // included: a sysop can ask on any machine, whatever its environment.
+  if (argc > 1) {
+    if (const std::optional<std::string> answer = quips::HelpOrVersion(argv[1])) {
+      std::fputs(answer->c_str(), stdout);
+      return 0;
+    }
+  }
+  // Settings among the arguments are the board's placeholders filled in: taken out whole, with
+  // their case, before the command line is upper-cased and searched for keywords.
+  const host::SettingArguments arguments =
+      host::TakeSettingArguments(std::vector<std::string>(argv + 1, argv + argc));
+  std::string tail;
+  for (std::size_t i = 0; i < arguments.rest.size(); ++i)
+    tail += (i > 0 ? " " : "") + arguments.rest[i];
+  const host::HostSettings settings =
+      host::ReadHostSettings(arguments, SettingsOfConfiguration(arguments, tail));
+  StartMachine(settings);
   host::OpenConsole(settings);
   // Every way out restores the sysop's terminal; every wait of the door sleeps in the host.
   dos::AddEndHook(host::CloseConsole);
@@ -64,16 +98,12 @@ int main(int argc, char** argv) {
   kit::InstallKit();
   // What the program did to its ports up to a hang-up is on disk even if the exit then stalls.
   kit::InstallHangUpExit(host::FlushPortTrace);
-  if (const std::string& refused = arguments.error.empty() ? settings.error : arguments.error;
-      !refused.empty()) {
-    host::PlainMessage(refused, machine::kLightRed);
+  // A setting the door cannot take stops it before anything is read or written.
+  if (!settings.error.empty()) {
+    host::PlainMessage(settings.error, machine::kLightRed);
     host::CloseConsole();
     return 0;
   }
-
-  std::string tail;
-  for (std::size_t i = 0; i < arguments.rest.size(); ++i)
-    tail += (i > 0 ? " " : "") + arguments.rest[i];
   dos::SetCommandTail(tail);
   kit::Host.DropFilePath = settings.drop_file;
   kit::Host.LineSet = host::ComLineSet;
@@ -88,18 +118,17 @@ int main(int argc, char** argv) {
     if (!problem.empty()) host::PlainMessage(problem, machine::kLightRed);
     dos::AddEndHook(host::FlushPortTrace);
   }
-  for (const std::string& notice : host::CallerWaitNotices())
-    host::PlainMessage(notice, machine::kLightGrey);
+  // From here the sysop can list and attach from another terminal, headless or not, the wait
+  // for a caller included; the last frame reaches the monitors before the door ends.
+  host::OpenMonitorServer(settings);
+  dos::AddEndHook(host::CloseMonitorServer);
   if (!host::WaitForCallers()) {  // the sysop ended the door before anyone called
+    host::CloseMonitorServer();
     host::CloseConsole();
     host::CloseLines();
     host::ClosePortTrace();
     return 0;
   }
-  // From here the sysop can attach from another terminal, headless or not; the last frame
-  // reaches the monitors before the door ends.
-  host::OpenMonitorServer(settings);
-  dos::AddEndHook(host::CloseMonitorServer);
   // The UARTs see the lines as they are now: a caller who connected while we waited has
   // carrier before the door opens its port.
   machine::Step();

@@ -1,10 +1,6 @@
 // The sysop's monitor: lists the running doors, or attaches to one node's screen and keyboard.
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,49 +13,78 @@ namespace {
 
 constexpr auto kAnswerWait = std::chrono::seconds(1);
 
+constexpr char kUsage[] =
+    "Usage: quips-monitor               lists the running doors\n"
+    "       quips-monitor NODE          attaches to the door on that node\n"
+    "       quips-monitor NODE.PROCESS  attaches to that one of two doors on a node\n"
+    "       quips-monitor --help        shows this; more in quips-monitor(1)\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "Usage: quips-monitor          lists the running doors\n"
-               "       quips-monitor NODE     attaches to the door on that node\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+template <typename Number>
+bool WholeNumber(std::string_view text, Number& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
+// "3" or "3.4321": the node, and the process when one is named.
+bool ParseWanted(const std::string& text, int& node, long& process) {
+  const std::size_t dot = text.find('.');
+  process = -1;
+  if (!WholeNumber(std::string_view(text).substr(0, dot), node)) return false;
+  return dot == std::string::npos || WholeNumber(std::string_view(text).substr(dot + 1), process);
+}
+
+std::string DoorNumber(const host::RunningDoor& door) {
+  return std::to_string(door.node) + "." + std::to_string(door.process);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const host::HostSettings settings = host::ReadHostSettings();
-  const std::vector<std::string> folders = host::MonitorFolders(settings);
-  std::string where;
-  for (const std::string& folder : folders) {
-    // Another user's folder is closed to this one: say so rather than list nothing.
-    if (access(folder.c_str(), R_OK | X_OK) != 0 && errno != ENOENT) {
-      std::fprintf(stderr, "The monitor folder ( %s ) cannot be read: %s\n", folder.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
-    where += (where.empty() ? "" : ", ") + folder;
-  }
-  const std::vector<host::RunningDoor> doors = host::ListRunningDoors(folders, kAnswerWait);
-  if (argc == 1) {
-    std::fputs(host::FormatDoorList(doors, where).c_str(), stdout);
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
     return 0;
   }
-  const std::string wanted = argv[1];
-  int node = -1;
-  const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), node);
-  if (argc > 2 || error != std::errc() || end != wanted.data() + wanted.size() || node < 0)
-    return Usage();
-  std::vector<host::RunningDoor> on_node;
-  for (const host::RunningDoor& door : doors) {
-    if (door.node == node) on_node.push_back(door);
+  const host::HostSettings settings = host::ReadHostSettings();
+  const host::DoorSearch found =
+      host::FindRunningDoors(host::MonitorFolders(settings), kAnswerWait);
+  for (const std::string& refusal : found.refusals) std::fprintf(stderr, "%s\n", refusal.c_str());
+  const std::string& where = found.where;
+  if (argc == 1) {
+    std::fputs(host::FormatDoorList(found.doors, where).c_str(), stdout);
+    return 0;
   }
-  if (on_node.empty()) {
-    std::fprintf(stderr, "No door is running on node %d ( %s ).\n", node, where.c_str());
+  int node = -1;
+  long process = -1;
+  if (argc > 2 || !ParseWanted(argv[1], node, process)) return Usage();
+  std::vector<host::RunningDoor> candidates;
+  for (const host::RunningDoor& door : found.doors) {
+    if (door.node == node && (process < 0 || door.process == process)) candidates.push_back(door);
+  }
+  if (candidates.empty()) {
+    if (process < 0) {
+      std::fprintf(stderr, "No door is running on node %d%s.\n", node, host::Where(where).c_str());
+    } else {
+      std::fprintf(stderr, "No door %d.%ld is running%s.\n", node, process,
+                   host::Where(where).c_str());
+    }
     return 1;
   }
-  if (on_node.size() > 1) {
-    std::fprintf(stderr, "More than one door runs on node %d; this one is attached: %s\n", node,
-                 on_node.front().socket.c_str());
+  if (candidates.size() > 1) {
+    std::string numbers;
+    for (const host::RunningDoor& door : candidates)
+      numbers += (numbers.empty() ? "" : ", ") + DoorNumber(door);
+    std::fprintf(stderr,
+                 "More than one door runs on node %d ( %s ): attach to one by its number, as "
+                 "quips-monitor %s.\n",
+                 node, numbers.c_str(), DoorNumber(candidates.front()).c_str());
+    return 1;
   }
-  return host::AttachMonitor(on_node.front().socket, node);
+  const std::string label =
+      "node " + (process < 0 ? std::to_string(node) : DoorNumber(candidates.front()));
+  return host::AttachMonitor(candidates.front(), label);
 }

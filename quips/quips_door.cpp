@@ -51,8 +51,8 @@ std::string PrintableKeys() {
 
 [[noreturn]] void RunQuipsDoor() {
   kit::DoorStartUp();
-  kit::Status.ProgramName = "Quorvane BBS Quips";
-  kit::Status.ProgramVersion = "1.00";
+  kit::Status.ProgramName = kProgramName;
+  kit::Status.ProgramVersion = kProgramVersion;
   kit::ClearScreen();
   kit::Exit.ExitColour1 = machine::kMagenta;
   kit::Exit.ExitColour2 = machine::kCyan;

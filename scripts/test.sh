@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks formatting and the floors, builds, and runs every test: the
-# unit and whole-door tests, the unit tests again each program whole in shuffled order and under
-# AddressSanitizer and UndefinedBehaviorSanitizer, every test again under ThreadSanitizer (the
-# machine thread against the door's), and each fuzz target for a short while over its seed
-# corpus.
+# unit and whole-door tests, the unit tests again each program whole in shuffled order, the
+# release (the Debian package installed into a fresh Debian, the arm64 and armhf doors visited
+# under qemu), the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, every test
+# again under ThreadSanitizer (the machine thread against the door's), and each fuzz target for
+# a short while over its seed corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -35,6 +36,12 @@ for program in build/tests/*_test; do
   echo "$name: $(grep PASSED "$shuffled" | grep -o '[0-9]* tests\?') passed in shuffled order"
 done
 rm -f "$shuffled"
+
+echo "== release: the Debian package, and the small boards' doors each visited under qemu"
+rm -rf release
+scripts/release.sh
+echo "== the Debian package, installed into a fresh Debian and purged"
+tests/scripts/package_test.sh release/quips_*_amd64.deb
 
 echo "== sanitizer build"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQUIPS_SANITIZE=ON \

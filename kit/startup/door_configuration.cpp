@@ -28,6 +28,9 @@ bool ParseDoorConfiguration(std::string_view bytes, DoorConfiguration& configura
   if (bytes.size() > kMaxConfigurationBytes) bytes = bytes.substr(0, kMaxConfigurationBytes);
   std::vector<std::string> lines = dos::SplitLines(bytes);
   if (lines.size() < 4) return false;
+  // A setting cut short would quietly name another file: only the four lines are cut.
+  configuration.LaterLines.assign(lines.begin() + 4, lines.end());
+  lines.resize(4);
   for (std::string& line : lines)
     if (line.size() > kMaxConfigurationLine) line.resize(kMaxConfigurationLine);
   configuration.DropFilePath = UpperCase(lines[0]);
@@ -62,6 +65,16 @@ void ReadDoorConfiguration(const std::string& name) {
   Caller.BoardName = configuration.BoardName;
   Caller.SysopFirstName = configuration.SysopFirstName;
   Caller.SysopLastName = configuration.SysopLastName;
+}
+
+std::vector<std::string> ReadConfigurationLaterLines(const std::string& name) {
+  std::string bytes;
+  DoorConfiguration configuration;
+  if (name.empty() || name == "LOCAL" ||
+      dos::ReadFile(name, bytes, kMaxConfigurationBytes) != dos::DosError::kNone ||
+      !ParseDoorConfiguration(bytes, configuration))
+    return {};
+  return configuration.LaterLines;
 }
 
 std::string DropFileTypeFromPath(const std::string& path) {

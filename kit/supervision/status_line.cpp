@@ -90,7 +90,7 @@ void DrawCallerRow() {
 void DrawProgramRow(const std::string& clock) {
   LocalSetCursor(video::kStatusBottomRow, 1);
   LocalSetColour(machine::kBlue, machine::kLightGrey);
-  LocalWrite(" Thornquiver 4.0C", 0);
+  LocalWrite(std::string(" ") + kKitName, 0);
   LocalSetColour(machine::kBlack, machine::kLightGrey);
   const std::string program = Status.ProgramName + " " + Status.ProgramVersion;
   // A name too long to centre simply starts right after the kit's name.

@@ -9,7 +9,7 @@ namespace kit {
 
 // From here on every line the local screen gets is kept; later calls change nothing.
 void StartLastWords();
-// What the local screen gets, as LocalWrite and LocalSetColour pass it on.
+// What the caller's window gets, as LocalWrite and LocalSetColour pass it on.
 void NoteLocalText(std::string_view text);
 void NoteLocalColour(int foreground);
 // Keeps the line still being written; the door's exit calls it last.

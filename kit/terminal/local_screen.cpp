@@ -50,7 +50,8 @@ void LocalWrite(std::string_view text, int line_end) {
 }
 
 void LocalSetColour(int foreground, int background) {
-  NoteLocalColour(foreground);
+  // The status rows' colours are theirs alone: the caller's window keeps its own.
+  if (Output.CurrentWindow == video::kCallerWindow) NoteLocalColour(foreground);
   int error = 0;
   video::SetAttribute(Output.CurrentWindow, dos_helpers::TextAttribute(foreground, background),
                       error);

@@ -92,8 +92,11 @@ void ConsoleWrite(std::string_view text) {
   SetCursor(row, column);
 }
 
-void KeepOnConsole(std::string_view text, int colour) {
-  if (!host::ConsoleHeadless()) host::PlainMessage(text, colour);
+void KeepOnConsole(const std::vector<ColouredText>& line) {
+  if (host::ConsoleHeadless()) return;
+  std::vector<host::MessagePiece> pieces;
+  for (const ColouredText& piece : line) pieces.push_back({piece.text, piece.colour});
+  host::PlainLine(pieces);
 }
 
 void ConsoleMessage(std::string_view text, int colour) { host::PlainMessage(text, colour); }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -10,9 +11,15 @@ namespace dos {
 void ConsoleClear();
 void ConsoleColour(int foreground, int background);
 void ConsoleWrite(std::string_view text);  // CR, LF and BS act; other bytes are shown
-// A line that stays readable on the sysop's terminal after the program ends, shown once the
-// console has given the screen back; nothing when the console is headless.
-void KeepOnConsole(std::string_view text, int colour);
+// A piece of a line in one PC colour.
+struct ColouredText {
+  std::string text;
+  int colour = 7;
+};
+// A line that stays readable on the sysop's terminal after the program ends, each piece in its
+// own colour, shown once the console has given the screen back; nothing when the console is
+// headless.
+void KeepOnConsole(const std::vector<ColouredText>& line);
 // The same line for a message the sysop must read whatever the console is: on standard error
 // when it is headless.
 void ConsoleMessage(std::string_view text, int colour);

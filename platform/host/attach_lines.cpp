@@ -158,10 +158,18 @@ bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& prob
   return fitted;
 }
 
-bool WaitForCallers() {
+bool CallersArrived() {
+  bool all = true;
   for (ListenLine* listener : attached.listeners)
-    if (listener && !listener->WaitForCaller()) return false;
-  return true;
+    if (listener && !listener->TryAccept()) all = false;
+  return all;
+}
+
+std::vector<int> CallerWaitDescriptors() {
+  std::vector<int> descriptors;
+  for (ListenLine* listener : attached.listeners)
+    if (listener && !listener->TryAccept()) descriptors.push_back(listener->InputDescriptor());
+  return descriptors;
 }
 
 std::vector<std::string> CallerWaitNotices() {

@@ -25,8 +25,11 @@ bool ComLineSet(int com);
 // thread, when running, is stopped for the moment it takes.
 bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& problem);
 
-// Waits until every listen: line has its caller. Returns false when a signal interrupted.
-bool WaitForCallers();
+// Takes the callers that have connected to the listen: lines; true once every one has its
+// caller (at once when there is none).
+bool CallersArrived();
+// The descriptors of the listen: lines still without a caller, to sleep on until one comes.
+std::vector<int> CallerWaitDescriptors();
 
 // Where the listen: lines wait, for the sysop: "Waiting for a caller on 127.0.0.1:2323 (COM1)".
 std::vector<std::string> CallerWaitNotices();

@@ -188,13 +188,21 @@ bool ConsoleHeadless() { return !Console().curses_active; }
 void RefreshConsole() { RenderConsole(); }
 
 void PlainMessage(std::string_view text, int colour) {
+  const MessagePiece piece{text, colour};
+  PlainLine(std::span(&piece, 1));
+}
+
+void PlainLine(std::span<const MessagePiece> pieces) {
   ConsoleState& c = Console();
-  const std::string utf8 = Cp437ToUtf8(text);
   if (!c.terminal) {
-    WriteAll(STDERR_FILENO, utf8 + "\n");
+    std::string line;
+    for (const MessagePiece& piece : pieces) line += Cp437ToUtf8(piece.text);
+    WriteAll(STDERR_FILENO, line + "\n");
     return;
   }
-  std::string bytes = Sgr(colour) + utf8 + "\x1b[0m\r\n";
+  std::string bytes;
+  for (const MessagePiece& piece : pieces) bytes += Sgr(piece.colour) + Cp437ToUtf8(piece.text);
+  bytes += "\x1b[0m\r\n";
   if (c.curses_active) {
     c.held_messages.push_back(std::move(bytes));
   } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "platform/host/settings.h"
@@ -22,6 +23,12 @@ void PollConsoleKeys();
 // colour and a line end, on the sysop's terminal with ANSI colours, or on standard error when
 // the console is headless. It stays readable after the door has ended.
 void PlainMessage(std::string_view text, int colour);
+// The same for one line whose pieces have colours of their own.
+struct MessagePiece {
+  std::string_view text;
+  int colour;
+};
+void PlainLine(std::span<const MessagePiece> pieces);
 
 // Restores the terminal; harmless when already restored. The program's end hooks run it.
 void CloseConsole();

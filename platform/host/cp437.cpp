@@ -105,4 +105,11 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Cp437GlyphsToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+  return out;
+}
+
 }  // namespace host

@@ -19,6 +19,9 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t character);
 // Text for a Linux terminal or log: bytes below 128 stay as they are (line ends act), the
 // upper half becomes the UTF-8 of its glyph.
 std::string Cp437ToUtf8(std::string_view text);
+// Text another program sent, for a terminal: every byte as the UTF-8 of its glyph, the control
+// range and DEL as their pictures, so that nothing in it acts on the terminal.
+std::string Cp437GlyphsToUtf8(std::string_view text);
 
 // One character as UTF-8.
 void AppendUtf8(std::string& out, char32_t character);

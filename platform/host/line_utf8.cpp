@@ -11,9 +11,9 @@ namespace host {
 namespace {
 
 // The codes a UTF-8 terminal acts on just as the caller's PC did, and that the door sends to
-// act: NUL, BEL, BS, TAB, LF, FF, CR and ESC. The other low codes are pictures on the PC's
-// screen; sent raw they would be invisible or, worse, act (SO switches a terminal's character
-// set, ENQ asks it for an answer).
+// act: NUL, BEL, BS, TAB, LF, CR and ESC. The other low codes are pictures on the PC's screen;
+// sent raw they would be invisible or, worse, act (SO switches a terminal's character set, ENQ
+// asks it for an answer).
 bool WireControl(std::uint8_t byte) {
   switch (byte) {
     case 0:
@@ -21,7 +21,6 @@ bool WireControl(std::uint8_t byte) {
     case 8:
     case 9:
     case 10:
-    case 12:
     case 13:
     case 27:
       return true;
@@ -30,8 +29,15 @@ bool WireControl(std::uint8_t byte) {
   }
 }
 
+constexpr std::uint8_t kFormFeed = 12;
+// Home and erase the screen: such a terminal takes a form feed as a line feed, which would
+// leave what it showed before (a telnet program's lines) above the door's screen.
+constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
+
 void AppendForTerminal(std::uint8_t byte, std::string& out) {
-  if ((byte >= 32 && byte < 127) || WireControl(byte)) {
+  if (byte == kFormFeed) {
+    out += kClearScreen;
+  } else if ((byte >= 32 && byte < 127) || WireControl(byte)) {
     out += static_cast<char>(byte);
   } else {
     AppendUtf8(out, Cp437ToUnicode(byte));

@@ -16,9 +16,10 @@ namespace host {
 // A caller whose terminal speaks UTF-8 rather than code page 437. The door's bytes go out as
 // the characters the PC shows for them: the upper half (frames, blocks, accented letters) and
 // the pictures of the low codes, except the codes the door's output uses as controls (NUL,
-// BEL, BS, TAB, LF, FF, CR, ESC), which stay controls; colour and cursor sequences are plain
-// ASCII and pass as they are. What the caller types is read back into code page 437 (see
-// Utf8Decoder). The stored files stay in code page 437: only the wire changes.
+// BEL, BS, TAB, LF, CR, ESC), which stay controls, and the form feed that clears the screen,
+// which goes out as the terminal's own clear; colour and cursor sequences are plain ASCII and
+// pass as they are. What the caller types is read back into code page 437 (see Utf8Decoder).
+// The stored files stay in code page 437: only the wire changes.
 class Utf8Line : public LineOver {
  public:
   using LineOver::LineOver;

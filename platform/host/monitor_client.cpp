@@ -12,6 +12,7 @@
 
 #include "platform/host/console.h"
 #include "platform/host/console_state.h"
+#include "platform/host/cp437.h"
 #include "platform/host/event_wait.h"
 #include "platform/host/monitor_listing.h"
 #include "platform/host/monitor_protocol.h"
@@ -181,20 +182,25 @@ int RunAttached(Attachment& a) {
 
 }  // namespace
 
-int AttachMonitor(const std::string& socket, int node) {
+int AttachMonitor(const RunningDoor& door, const std::string& label) {
   Attachment a;
-  a.label = "node " + std::to_string(node);
-  a.socket = ConnectMonitorSocket(socket);
+  a.label = label;
+  std::string refusal;
+  a.socket = ConnectMonitorSocket(door.socket, door.owner, refusal);
   if (a.socket < 0) {
-    std::fprintf(stderr, "The door on %s does not answer: %s\n", a.label.c_str(),
-                 std::strerror(errno));
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "%s\n", refusal.c_str());
+    } else {
+      std::fprintf(stderr, "The door on %s does not answer: %s\n", a.label.c_str(),
+                   std::strerror(errno));
+    }
     return 1;
   }
   const char ask = static_cast<char>(kAskAttach);
   if (!SendAll(a.socket, std::string_view(&ask, 1)) || !WaitForWelcome(a)) {
     if (!a.screen.refusal.empty()) {
       std::fprintf(stderr, "The door on %s refused the monitor: %s\n", a.label.c_str(),
-                   a.screen.refusal.c_str());
+                   Cp437GlyphsToUtf8(a.screen.refusal).c_str());
     } else {
       std::fprintf(stderr, "The door on %s did not let the monitor attach.\n", a.label.c_str());
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/host/monitor_listing.h"
 
 namespace host {
 
@@ -8,8 +11,8 @@ namespace host {
 // renderer, this terminal's keys as the door's local keyboard. Ctrl-] detaches and leaves the
 // door running; F5 is not sent (the shell runs only at the door's own console). When the door
 // ends, its last screen stays until a key. Returns the program's exit code; what went wrong
-// goes to standard error as one line.
-int AttachMonitor(const std::string& socket, int node);
+// goes to standard error as one line. `label` names the door on this terminal ("node 1").
+int AttachMonitor(const RunningDoor& door, const std::string& label);
 
 // The keys the monitor keeps for itself.
 inline constexpr std::uint16_t kDetachKey = 0x1B1D;  // Ctrl-]

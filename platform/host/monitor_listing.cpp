@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "platform/host/cp437.h"
 #include "platform/host/monitor_folder.h"
@@ -30,13 +31,14 @@ std::string Padded(std::string text, std::size_t width, bool right) {
 // The caller's name on the sysop's terminal, cut to its column by characters, not bytes.
 std::string CallerColumn(const std::string& name) {
   const std::string cut = name.substr(0, kCallerWidth);
-  return Cp437ToUtf8(cut) + std::string(kCallerWidth - cut.size(), ' ');
+  return Cp437GlyphsToUtf8(cut) + std::string(kCallerWidth - cut.size(), ' ');
 }
 
 // false when no door listens on the socket any more.
-bool AskStatus(RunningDoor& door, std::chrono::milliseconds wait) {
-  const int descriptor = ConnectMonitorSocket(door.socket);
+bool AskStatus(RunningDoor& door, std::chrono::milliseconds wait, std::string& refusal) {
+  const int descriptor = ConnectMonitorSocket(door.socket, door.owner, refusal);
   if (descriptor < 0) {
+    if (!refusal.empty()) return true;
     door.problem = std::string("does not answer: ") + std::strerror(errno);
     return errno != ECONNREFUSED;
   }
@@ -69,25 +71,40 @@ bool OwnSocket(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == geteuid();
 }
 
-void AskFolder(const std::string& folder, DIR* directory, std::chrono::milliseconds answer_wait,
-               std::vector<RunningDoor>& doors) {
+void AskFolder(const std::string& folder, uid_t owner, DIR* directory,
+               std::chrono::milliseconds answer_wait, DoorSearch& found) {
   while (const dirent* entry = readdir(directory)) {
-    const int node = NodeOfMonitorSocket(entry->d_name);
-    if (node < 0) continue;
     RunningDoor door;
+    door.node = NodeOfMonitorSocket(entry->d_name, &door.process);
+    if (door.node < 0) continue;
     door.socket = folder + "/" + entry->d_name;
-    door.node = node;
-    if (!AskStatus(door, answer_wait) && OwnSocket(door.socket)) {
+    door.owner = owner;
+    std::string refusal;
+    if (!AskStatus(door, answer_wait, refusal) && OwnSocket(door.socket)) {
       unlink(door.socket.c_str());
       continue;
     }
-    doors.push_back(door);
+    if (!refusal.empty()) {
+      found.refusals.push_back(refusal);
+      continue;
+    }
+    found.doors.push_back(door);
   }
+}
+
+// A door that has no caller yet (it waits for one) has no node either.
+bool HasCaller(const RunningDoor& door) {
+  return !door.problem.empty() || door.node != 0 || !door.status.caller.empty();
 }
 
 }  // namespace
 
-int ConnectMonitorSocket(const std::string& path) {
+std::string Where(const std::string& folders) {
+  return folders.empty() ? "" : " ( " + folders + " )";
+}
+
+int ConnectMonitorSocket(const std::string& path, uid_t owner, std::string& refusal) {
+  refusal.clear();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) {
@@ -103,38 +120,71 @@ int ConnectMonitorSocket(const std::string& path) {
     errno = error;
     return -1;
   }
+  // Whoever listens hears nothing, not even the request, unless it is a door of the owner's.
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  const bool known = getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+  if (!known || peer.uid != owner) {
+    refusal = "The door socket ( " + path + " ) is refused: " +
+              (known ? "a process of user " + std::to_string(peer.uid) +
+                           " listens on it, not one of user " + std::to_string(owner) +
+                           ", who owns the folder."
+                     : std::string("whose process listens on it is unknown: ") +
+                           std::strerror(errno) + ".");
+    close(descriptor);
+    errno = EPERM;
+    return -1;
+  }
   return descriptor;
 }
 
-std::vector<RunningDoor> ListRunningDoors(const std::vector<std::string>& folders,
-                                          std::chrono::milliseconds answer_wait) {
-  std::vector<RunningDoor> doors;
+DoorSearch FindRunningDoors(const std::vector<std::string>& folders,
+                            std::chrono::milliseconds answer_wait) {
+  DoorSearch found;
   for (const std::string& folder : folders) {
+    uid_t owner = 0;
+    std::string refusal;
+    const bool trusted = CheckWatchedFolder(folder, owner, refusal);
+    if (!refusal.empty()) {
+      found.refusals.push_back(refusal);
+      continue;
+    }
+    found.where += (found.where.empty() ? "" : ", ") + folder;
+    if (!trusted) continue;  // there is no such folder: no door has run there
     DIR* directory = opendir(folder.c_str());
     if (!directory) continue;
-    AskFolder(folder, directory, answer_wait, doors);
+    AskFolder(folder, owner, directory, answer_wait, found);
     closedir(directory);
   }
-  std::sort(doors.begin(), doors.end(), [](const RunningDoor& a, const RunningDoor& b) {
-    return a.node != b.node ? a.node < b.node : a.socket < b.socket;
+  std::sort(found.doors.begin(), found.doors.end(), [](const RunningDoor& a, const RunningDoor& b) {
+    return a.node != b.node ? a.node < b.node : a.process < b.process;
   });
-  return doors;
+  return found;
 }
 
 std::string FormatDoorList(const std::vector<RunningDoor>& doors, const std::string& where) {
-  if (doors.empty()) return "No door is running ( " + where + " ).\n";
-  std::string text = "Node  " + Padded("Caller", kCallerWidth, false) + "  Left  Where\n";
+  if (doors.empty()) return "No door is running" + Where(where) + ".\n";
+  std::string text = "Node  Process  " + Padded("Caller", kCallerWidth, false) + "  Left  Where\n";
+  std::map<int, int> on_node;
   for (const RunningDoor& door : doors) {
-    text += Padded(std::to_string(door.node), 4, true) + "  ";
+    const bool called = HasCaller(door);
+    if (called) ++on_node[door.node];
+    text += Padded(called ? std::to_string(door.node) : "-", 4, true) + "  " +
+            Padded(std::to_string(door.process), 7, true) + "  ";
     if (!door.problem.empty()) {
-      text += "(" + door.problem + ")\n";
+      text += "(" + Cp437GlyphsToUtf8(door.problem) + ")\n";
       continue;
     }
     text += CallerColumn(door.status.caller) + "  " +
-            Padded(std::to_string(door.status.minutes_left), 4, true) + "  " +
-            door.status.activity + "\n";
+            Padded(called ? std::to_string(door.status.minutes_left) : "", 4, true) + "  " +
+            Cp437GlyphsToUtf8(door.status.activity) + "\n";
   }
   text += "\nquips-monitor NODE attaches to a node's screen and keyboard; Ctrl-] detaches.\n";
+  for (const auto& [node, count] : on_node) {
+    if (count > 1)
+      text += "More than one door runs on node " + std::to_string(node) + ": quips-monitor " +
+              std::to_string(node) + ".PROCESS attaches to one of them.\n";
+  }
   return text;
 }
 

@@ -12,7 +12,8 @@ struct MachineOptions {
 
 // Puts the whole PC into its power-on state: zeroed memory, the BIOS data area, the vector
 // table pointing at our BIOS and at DOS's default services, the video devices; then runs every
-// registered reset. Unit tests call it between cases; the program calls it once.
+// registered reset. Unit tests call it between cases; the program calls it to find its
+// configuration file, and again once every setting is known.
 void PowerOn(const MachineOptions& options = {});
 
 // Puts one module's state back as a freshly started program finds it. A module registers its

@@ -182,7 +182,7 @@ TEST_F(MonitorTest, ChatFromTheMonitorThenF8SendsTheCallerBack) {
   TmuxSession other(kPaneRows);
   other.Run(MonitorCommand(""));
   ASSERT_EQ(other.ExitStatus(), 0);
-  EXPECT_NE(other.OutputOfRun().find("   1  SAM CALLER                   60  in chat"),
+  EXPECT_NE(other.OutputOfRun().find("  SAM CALLER                   60  in chat"),
             std::string::npos)
       << other.Screen();
 
@@ -254,17 +254,22 @@ TEST_F(MonitorTest, AltXFromTheMonitorShowsOnTheStatusRowsAndInTheDropFile) {
 
 TEST_F(MonitorTest, AnotherUserIsRefusedAndADetachedDoorGoesOn) {
   StartCall();
-  // Reachable for user nobody, so that the door's own check is what keeps it out.
+  // Reachable for user nobody, so that the monitor's check of the folder is what keeps it out
+  // (the door's own check is the server's unit test's).
   namespace fs = std::filesystem;
   fs::permissions(call_.directory(), fs::perms::owner_all | fs::perms::others_exec);
   fs::permissions(folder_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   for (const auto& entry : fs::directory_iterator(folder_))
     fs::permissions(entry.path(), fs::perms::all);
-  sysop_.Run("setpriv --reuid=65534 --regid=65534 --clear-groups " + MonitorCommand(" 1"));
+  // A copy of the monitor in that folder too: the build may lie where only its owner may go.
+  const std::string monitor = call_.directory() + "/quips-monitor";
+  fs::copy_file(QUIPS_MONITOR_BINARY, monitor);
+  fs::permissions(monitor, fs::perms::owner_all | fs::perms::others_exec);
+  sysop_.Run("setpriv --reuid=65534 --regid=65534 --clear-groups env TQ_MONITOR=" +
+             ShellQuote(folder_) + " " + ShellQuote(monitor) + " 1");
   ASSERT_EQ(sysop_.ExitStatus(), 1) << sysop_.Screen();
-  EXPECT_NE(sysop_.OutputOfRun().find(
-                "The door on node 1 refused the monitor: Only the door's own user or root may "
-                "watch it."),
+  EXPECT_NE(sysop_.OutputOfRun().find("The monitor folder ( " + folder_ +
+                                      " ) is refused: it belongs to user 0, not to user 65534."),
             std::string::npos)
       << sysop_.Screen();
 
@@ -283,21 +288,89 @@ TEST_F(MonitorTest, AnotherUserIsRefusedAndADetachedDoorGoesOn) {
   EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+// The process of the door on a node, from its socket's name.
+std::string ProcessOf(const std::string& socket) { return socket.substr(socket.find('.') + 1); }
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
 TEST_F(MonitorTest, ListShowsTheNodeTheCallerTheMinutesAndWhereTheCallerIs) {
   StartCall();
+  const std::string process = ProcessOf(WaitForSocket());
   sysop_.Run(MonitorCommand(""));
   ASSERT_EQ(sysop_.ExitStatus(), 0);
   EXPECT_EQ(sysop_.OutputOfRun(),
-            "Node  Caller                     Left  Where\n"
-            "   1  SAM CALLER                   60  at the question\n\n"
-            "quips-monitor NODE attaches to a node's screen and keyboard; Ctrl-] detaches.\n");
+            "Node  Process  Caller                     Left  Where\n"
+            "   1  " +
+                Padded(process, 7) +
+                "  SAM CALLER                   60  at the question\n\n"
+                "quips-monitor NODE attaches to a node's screen and keyboard; Ctrl-] detaches.\n");
   call_.Type("Y");
   ASSERT_TRUE(call_.WaitFor(kEnterQuip)) << call_.Screen();
   sysop_.Run(MonitorCommand(""));
   ASSERT_EQ(sysop_.ExitStatus(), 0);
-  EXPECT_NE(sysop_.OutputOfRun().find("   1  SAM CALLER                   60  typing a quip\n"),
+  EXPECT_NE(sysop_.OutputOfRun().find("  SAM CALLER                   60  typing a quip\n"),
             std::string::npos)
       << sysop_.Screen();
+}
+
+TEST_F(MonitorTest, TwoDoorsOnOneNodeAreToldApartByTheirProcess) {
+  StartCall();
+  const std::string first = ProcessOf(WaitForSocket());
+  RemoteCall second_call;
+  second_call.StartOnSocket("", DoorEnvironment());
+  ASSERT_TRUE(second_call.WaitFor(kAddLinePrompt)) << second_call.Screen();
+  std::string second;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (second.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename();
+      if (name.starts_with("node1.") && ProcessOf(name) != first) second = ProcessOf(name);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(second, "");
+  const bool first_listed_first = std::stol(first) < std::stol(second);
+  const std::string& low = first_listed_first ? first : second;
+  const std::string& high = first_listed_first ? second : first;
+
+  sysop_.Run(MonitorCommand(""));
+  ASSERT_EQ(sysop_.ExitStatus(), 0);
+  EXPECT_EQ(sysop_.OutputOfRun(),
+            "Node  Process  Caller                     Left  Where\n"
+            "   1  " +
+                Padded(low, 7) + "  SAM CALLER                   60  at the question\n" + "   1  " +
+                Padded(high, 7) +
+                "  SAM CALLER                   60  at the question\n\n"
+                "quips-monitor NODE attaches to a node's screen and keyboard; Ctrl-] detaches.\n"
+                "More than one door runs on node 1: quips-monitor 1.PROCESS attaches to one of "
+                "them.\n");
+  sysop_.Run(MonitorCommand(" 1"));
+  ASSERT_EQ(sysop_.ExitStatus(), 1);
+  EXPECT_EQ(sysop_.OutputOfRun(), "More than one door runs on node 1 ( 1." + low + ", 1." + high +
+                                      " ): attach to one by its number, as quips-monitor 1." + low +
+                                      ".\n");
+
+  // The second door, named by its process, is the one the monitor's keys reach.
+  second_call.Type("Y");
+  ASSERT_TRUE(second_call.WaitFor(kEnterQuip)) << second_call.Screen();
+  sysop_.Run(MonitorCommand(" 1." + second));
+  ASSERT_TRUE(PaneShows("Monitor on node 1." + second + ": Ctrl-] detaches")) << sysop_.Screen();
+  sysop_.Key("F8");
+  ASSERT_TRUE(second_call.WaitFor("Sysop requested you return to")) << second_call.Screen();
+  EXPECT_EQ(second_call.WaitForExit(), 0);
+  ASSERT_TRUE(PaneShows("The door on node 1." + second + " has ended.")) << sysop_.Screen();
+  sysop_.Key("Enter");
+  ASSERT_EQ(sysop_.ExitStatus(), 0);
+  sysop_.Run(MonitorCommand(" 1.1"));
+  ASSERT_EQ(sysop_.ExitStatus(), 1);
+  EXPECT_EQ(sysop_.OutputOfRun(), "No door 1.1 is running ( " + folder_ + " ).\n");
+
+  // The first door never saw those keys: its caller is still at the question.
+  call_.Type("N");
+  EXPECT_EQ(call_.WaitForExit(), 0);
+  EXPECT_EQ(call_.FileText("DOOR.SYS"), door_test::DoorSysWrittenBack());
 }
 
 // Every cell of the door's own 80x25 console and of the monitor's first 25 rows: the same

@@ -31,8 +31,7 @@ std::string LastLineControl(const std::string& trace) {
 
 TEST(PortTrace, AVisitLeavesTheUartsAccessesInTheFile) {
   RemoteCall call;
-  call.AddKeywords({"TQ_TRACE=ports"});
-  call.StartOnSocket();
+  call.StartOnSocket("", {"TQ_TRACE=ports"});
   ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
   call.Type("y");
   ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();

@@ -123,6 +123,10 @@ void RemoteCall::SetUpTerminal() {
   vterm_screen_reset(screen_, 1);
 }
 
+void RemoteCall::ShownBeforeTheCall(std::string_view text) {
+  vterm_input_write(vterm_, text.data(), text.size());
+}
+
 RemoteCall::~RemoteCall() {
   if (door_ > 0) {
     kill(door_, SIGKILL);

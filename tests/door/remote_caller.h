@@ -63,6 +63,8 @@ class RemoteCall {
   // The caller's terminal speaks UTF-8, as a Linux terminal does: the door's bytes reach the
   // screen as they arrive (by default the terminal shows them in code page 437).
   void UseUtf8Terminal() { utf8_terminal_ = true; }
+  // What the caller's terminal showed before the door's first byte (a telnet program's lines).
+  void ShownBeforeTheCall(std::string_view text);
 
   // Reads what the door sent until the screen shows text; false after the timeout.
   bool WaitFor(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));

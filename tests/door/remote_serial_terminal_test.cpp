@@ -67,6 +67,13 @@ class PtyPair {
   pid_t pid_ = -1;
 };
 
+// picocom on the caller's side of the pair; true once it has the line open and set up (it
+// empties the line's queue then), so that the door, started after it, sends to somebody.
+bool StartPicocom(TmuxSession& caller, const PtyPair& pair) {
+  caller.Run("picocom -b 38400 " + ShellQuote(pair.caller_side()));
+  return caller.WaitFor("Terminal ready");
+}
+
 TEST(RemoteSerialTerminal, AVisitFromPicocomOverAPty) {
   if (!Installed("socat") || !Installed("picocom"))
     GTEST_SKIP() << "socat or picocom is missing (scripts/deps.sh installs both)";
@@ -75,7 +82,7 @@ TEST(RemoteSerialTerminal, AVisitFromPicocomOverAPty) {
   PtyPair pair(call.directory());
   ASSERT_TRUE(pair.Ready());
   TmuxSession caller;
-  caller.Run("picocom -q -b 38400 " + ShellQuote(pair.caller_side()));
+  ASSERT_TRUE(StartPicocom(caller, pair)) << caller.Screen();
   call.StartWith({"TQ_COM1=" + pair.DoorDevice()});
 
   ASSERT_TRUE(caller.WaitFor(kAddLinePrompt)) << caller.Screen();
@@ -109,7 +116,7 @@ TEST(RemoteSerialTerminal, TheLineDroppingAtTheQuestionEndsTheVisit) {
   PtyPair pair(call.directory());
   ASSERT_TRUE(pair.Ready());
   TmuxSession caller;
-  caller.Run("picocom -q -b 38400 " + ShellQuote(pair.caller_side()));
+  ASSERT_TRUE(StartPicocom(caller, pair)) << caller.Screen();
   call.StartWith({"TQ_COM1=" + pair.DoorDevice()});
   ASSERT_TRUE(caller.WaitFor(kAddLinePrompt)) << caller.Screen();
   pair.Drop();

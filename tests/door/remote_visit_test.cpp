@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -44,6 +46,9 @@ TEST(RemoteVisit, FrameColoursPromptAndAStoredQuip) {
   call.WriteFile("qv-quips.qps", Quips(1, 3));
   call.StartOnSocket();
   ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
+  // The screen is cleared by character 12 alone.
+  EXPECT_NE(call.received().find('\f'), std::string::npos);
+  EXPECT_EQ(call.received().find("\x1b[2J"), std::string::npos);
 
   int title_column = 0;
   const int title = call.RowShowing("Interesting", &title_column);
@@ -82,14 +87,18 @@ TEST(RemoteVisit, FrameColoursPromptAndAStoredQuip) {
 
 // A caller on an ordinary Linux terminal: with the line's utf8 option the frame shows as its
 // box-drawing characters, and what the caller types in UTF-8 is stored in code page 437. Its
-// Backspace key sends DEL, which erases.
+// Backspace key sends DEL, which erases. The door's clearing clears that terminal too: the
+// telnet program's lines go and the frame starts at the top.
 TEST(RemoteVisit, AUtf8CallerSeesTheFrameAndTypesAccentedLetters) {
   RemoteCall call;
   call.UseUtf8Terminal();
+  call.ShownBeforeTheCall("Trying 127.0.0.1...\r\nConnected to 127.0.0.1.\r\n");
   call.StartOnSocket(",utf8");
   ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
+  EXPECT_EQ(call.RowShowing("Trying"), -1) << call.Screen();
+  EXPECT_EQ(call.RowShowing("Connected"), -1) << call.Screen();
   const int title = call.RowShowing("Interesting");
-  ASSERT_GT(title, 0) << call.Screen();
+  ASSERT_EQ(title, 2) << call.Screen();
   EXPECT_EQ(call.Row(title - 1), Bar("\u2584"));
   EXPECT_EQ(call.Row(title), kTitle);
   EXPECT_EQ(call.Row(title + 1), Bar("\u2580"));
@@ -103,6 +112,26 @@ TEST(RemoteVisit, AUtf8CallerSeesTheFrameAndTypesAccentedLetters) {
   // The echo comes back in UTF-8; the euro sign, which code page 437 lacks, as a question mark.
   EXPECT_GE(call.RowShowing(">K\u00f6ln gr\u00fc\u00dft ?"), 0) << call.Screen();
   EXPECT_EQ(call.FileText("qv-quips.qps"), "K\x94ln gr\x81\xe1t ?\r\n");
+}
+
+// The example DOOR32.SYS, as a board of today writes it for a telnet caller it hands over
+// another way (handle -1): the line setting names the caller's line, and the file stays as it was.
+TEST(RemoteVisit, TheExampleDoor32SysLeavesTheLineToTheSetting) {
+  RemoteCall call;
+  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR32.SYS", std::ios::binary);
+  const std::string door32(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(door32.empty());
+  call.WriteFile("DOOR32.SYS", door32);
+  call.StartOnSocket("", {"TQ_DROPFILE=DOOR32.SYS"});
+  ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
+  call.Type("y");
+  ASSERT_TRUE(call.WaitFor(kEnterQuip)) << call.Screen();
+  call.Type("From the example\r");
+  ASSERT_TRUE(call.WaitFor(kQuipAdded)) << call.Screen();
+  EXPECT_EQ(call.WaitForExit(), 0);
+  EXPECT_NE(call.FileText("qv-quips.log").find("Sam Caller 06-15-2026 10:00:"), std::string::npos)
+      << call.FileText("qv-quips.log");
+  EXPECT_EQ(call.FileText("DOOR32.SYS"), door32);
 }
 
 // A list far longer than the socket and the rings hold, read by a slow caller: the door waits

@@ -21,14 +21,10 @@
 
 namespace drop_file_test {
 
-// The folder of the files kept beside these tests, made absolute before any test moves to a
-// folder of its own: a compiler cache may hand the compiler a path relative to the build.
-inline const std::filesystem::path kFixtures =
-    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "fixtures");
-
 // The bytes of a file kept beside these tests.
 inline std::string Fixture(const std::string& name) {
-  const auto path = kFixtures / name;
+  const auto path =
+      std::filesystem::path(QUIPS_SOURCE_DIR) / "tests/kit/drop_files/fixtures" / name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << path;
   std::ostringstream bytes;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,17 @@ TEST(ParseDoorConfiguration, TakesFourLinesUpperCasingOnlyThePath) {
   EXPECT_EQ(c.BoardName, "My Board");
   EXPECT_EQ(c.SysopFirstName, "Pat");
   EXPECT_EQ(c.SysopLastName, "Sysop");
+  EXPECT_EQ(c.LaterLines, std::vector<std::string>{"more"});
+}
+
+// The lines after the fourth are the host's settings: kept whole, never cut as the four are.
+TEST(ParseDoorConfiguration, KeepsTheLaterLinesWhole) {
+  DoorConfiguration c;
+  const std::string setting = "TQ_DRIVE_C=/" + std::string(400, 'd');
+  ASSERT_TRUE(ParseDoorConfiguration("DOOR.SYS\nB\nP\nS\n\n" + setting + "\r\n", c));
+  EXPECT_EQ(c.LaterLines, (std::vector<std::string>{"", setting}));
+  ASSERT_TRUE(ParseDoorConfiguration("DOOR.SYS\nB\nP\nS\n", c));
+  EXPECT_TRUE(c.LaterLines.empty());
 }
 
 TEST(ParseDoorConfiguration, AcceptsBareLineEndsAndAnUnendedLastLine) {

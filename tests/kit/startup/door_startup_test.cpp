@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "kit/basics/file_exists.h"
@@ -82,11 +83,35 @@ TEST_F(DoorStartUpTest, UnusableConfigurationFilesAreNamedAndEndWithZero) {
   }
 }
 
+// While it lives, the process works with the rights of user nobody when it runs as root, who
+// reads every file; the real user stays root, so the end of the scope can switch back.
+class AsNobodyWhenRoot {
+ public:
+  AsNobodyWhenRoot() : switched_(geteuid() == 0 && setegid(65534) == 0 && seteuid(65534) == 0) {}
+  ~AsNobodyWhenRoot() {
+    if (switched_ && seteuid(0) == 0) setegid(0);
+  }
+  AsNobodyWhenRoot(const AsNobodyWhenRoot&) = delete;
+  AsNobodyWhenRoot& operator=(const AsNobodyWhenRoot&) = delete;
+  bool switched() const { return switched_; }
+
+ private:
+  bool switched_;
+};
+
 TEST_F(DoorStartUpTest, UnreadableFileIsNamed) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteFile("locked.cfg", kConfiguration);
-  std::filesystem::permissions(directory_ + "/locked.cfg", std::filesystem::perms::none);
-  EXPECT_EQ(StartUp("locked.cfg"), 0);
+  namespace fs = std::filesystem;
+  fs::permissions(directory_ + "/locked.cfg", fs::perms::none);
+  // The folder is open to everyone, so that what keeps the reader out is the file alone.
+  fs::permissions(directory_, fs::perms::all);
+  std::optional<int> exit_code;
+  {
+    const AsNobodyWhenRoot nobody;
+    ASSERT_TRUE(nobody.switched() || geteuid() != 0);
+    exit_code = StartUp("locked.cfg");
+  }
+  EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(messages_, "Configuration file ( LOCKED.CFG ) could not be read!\n");
 }
 

@@ -88,12 +88,22 @@ TEST_F(Utf8LineTest, TheDoorsControlsStayControlsTheOtherLowCodesArePictures) {
     std::string door;
     std::string wire;
   } cases[] = {
-      {"\a\b\t\n\f\r\x1b"s + '\0', "\a\b\t\n\f\r\x1b"s + '\0'},
+      {"\a\b\t\n\r\x1b"s + '\0', "\a\b\t\n\r\x1b"s + '\0'},
+      {"\f", "\x1b[H\x1b[2J"},  // a terminal's clear: a form feed would only move it down
       {"\x01\x05\x0e\x0f", "\xe2\x98\xba\xe2\x99\xa3\xe2\x99\xab\xe2\x98\xbc"},  // ENQ, SO, SI
       {"\x0b\x18\x1a\x7f", "\xe2\x99\x82\xe2\x86\x91\xe2\x86\x92\xe2\x8c\x82"},  // VT CAN SUB DEL
       {"\xff\xfe", "\xc2\xa0\xe2\x96\xa0"},
   };
   for (const auto& c : cases) EXPECT_EQ(Shown(c.door), c.wire);
+}
+
+TEST_F(Utf8LineTest, AFormFeedClearsTheTerminalsScreen) {
+  vterm_input_write(vterm_, "Trying 127.0.0.1...\r\n", 21);
+  Shown("\fHere");
+  EXPECT_EQ(Cell(0, 0), U'H');
+  EXPECT_EQ(Cell(0, 3), U'e');
+  EXPECT_EQ(Cell(0, 4), U'\0');
+  EXPECT_EQ(Cell(1, 0), U'\0');
 }
 
 TEST_F(Utf8LineTest, TypedCharactersArriveInCodePage437) {

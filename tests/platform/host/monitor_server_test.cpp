@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -48,7 +50,9 @@ class MonitorServerTest : public ::testing::Test {
     }
   }
   static int Connect(std::string_view first) {
-    const int s = host::ConnectMonitorSocket(host::MonitorSocketPath());
+    std::string refusal;
+    const int s = host::ConnectMonitorSocket(host::MonitorSocketPath(), geteuid(), refusal);
+    EXPECT_EQ(refusal, "");
     EXPECT_GE(s, 0);
     if (!first.empty()) {
       EXPECT_EQ(send(s, first.data(), first.size(), MSG_NOSIGNAL),
@@ -183,6 +187,52 @@ TEST_F(MonitorServerTest, TheEndSendsTheLastScreenAndRemovesTheSocket) {
   EXPECT_TRUE(screen.ended);
   EXPECT_TRUE(SameAsVideo(screen));
   EXPECT_FALSE(std::filesystem::exists(path));
+  close(s);
+}
+
+// The monitor refuses another user's folder before it gets here; a client of another user that
+// reaches the socket anyway, folder and socket opened to everyone, is refused by the door.
+TEST_F(MonitorServerTest, AnotherUserIsRefusedByTheDoorItself) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can be another user";
+  namespace fs = std::filesystem;
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(root_ + "/monitor", fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(host::MonitorSocketPath(), fs::perms::all);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    std::string refusal;
+    const int s = host::ConnectMonitorSocket(host::MonitorSocketPath(), 0, refusal);
+    if (s < 0) _exit(3);
+    host::DoorScreen screen;
+    for (int i = 0; i < 100 && screen.refusal.empty() && !screen.attached; ++i) {
+      pollfd fd{s, POLLIN, 0};
+      poll(&fd, 1, 50);
+      char bytes[512];
+      const ssize_t n = recv(s, bytes, sizeof bytes, MSG_DONTWAIT);
+      if (n == 0) break;
+      if (n > 0)
+        host::ReadDoorMessages(screen, std::string_view(bytes, static_cast<std::size_t>(n)));
+    }
+    _exit(screen.refusal == "Only the door's own user or root may watch it." ? 0 : 4);
+  }
+  int status = -1;
+  pid_t ended = 0;
+  for (int i = 0; i < 1000 && ended == 0; ++i) {
+    Pump();
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The door goes on serving its own user.
+  const int s = Connect("A");
+  host::DoorScreen screen;
+  ASSERT_TRUE(Read(s, screen));
+  EXPECT_TRUE(screen.attached);
   close(s);
 }
 

@@ -19,10 +19,14 @@ TEST_F(PlainMessageTest, OnARestoredTerminalInAnsiColour) {
   host::PlainMessage("Configuration file ( X.CFG ) not found!", machine::kLightRed);
   host::PlainMessage("caf\x82 \xc4\xc4", machine::kYellow);
   host::PlainMessage("grey", machine::kLightGrey);
+  const host::MessagePiece pieces[] = {{"Quips ", machine::kLightMagenta},
+                                       {"1.00", machine::kMagenta}};
+  host::PlainLine(pieces);
   EXPECT_EQ(Drain(),
             "\x1b[1;31mConfiguration file ( X.CFG ) not found!\x1b[0m\r\n"
             "\x1b[1;33mcaf\xc3\xa9 \xe2\x94\x80\xe2\x94\x80\x1b[0m\r\n"
-            "\x1b[0;37mgrey\x1b[0m\r\n");
+            "\x1b[0;37mgrey\x1b[0m\r\n"
+            "\x1b[1;35mQuips \x1b[0;35m1.00\x1b[0m\r\n");
 }
 
 TEST_F(PlainMessageTest, WhileTheScreenIsTakenItWaitsForTheRestore) {
