@@ -1,6 +1,7 @@
 // The sysop's monitor: lists the running doors, or attaches to one node's screen and keyboard.
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
