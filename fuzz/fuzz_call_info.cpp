@@ -1,6 +1,7 @@
 // CALLINFO.BBS: any bytes, read and rewritten. The rewrite writes 29 lines and then every line
 // of the board's from 30 on, each ended by CR LF; read again it gives the same caller, and a
-// number too big for its field goes back as the board wrote it.
+// number too big for its field goes back as the board wrote it. The seeds hold files of the
+// other layouts too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "fuzz/text_drop_file_checks.h"
 #include "kit/drop_files/call_info.h"
 #include "kit/drop_files/drop_file_fields.h"
+#include "kit/drop_files/drop_file_shape.h"
 #include "platform/dos/files.h"
 
 namespace {
@@ -28,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = kit::RewrittenCallInfo(file, caller, static_cast<int>(size % 500));
   Check(fuzz_checks::CrLfLineCount(written) == expected);
 
+  fuzz_checks::ShapeHolds(kit::CallInfoProblem, file, written);
+
   const std::vector<std::string> lines = dos::SplitLines(written);
   fuzz_checks::OutsideSixteenBitsKept(board, lines, {9, 13, 22, 23, 24, 25, 26});
   const kit::CallerRecord again = Parsed(kit::ParseCallInfo, written);
@@ -43,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kit::LineOf(board, 12).find('"') == std::string_view::npos)
     Check(kit::TrimPadding(again.ConferenceList.view()) ==
           kit::TrimPadding(caller.ConferenceList.view()));
-  if (kit::LineOf(board, 1).find('"') == std::string_view::npos)
-    Check(again.UserName == caller.UserName);
+  Check(again.UserName == caller.UserName);
   return 0;
 }

@@ -1,6 +1,8 @@
-// DOOR.SYS: any bytes, read and rewritten. The rewrite is always 31 lines ended by CR LF, and
-// nothing of the board's is lost: read again it gives the same caller, the lines it keeps are
-// the board's own, and a number too big for its field goes back as the board wrote it.
+// DOOR.SYS: any bytes, read and rewritten. The rewrite is 31 lines ended by CR LF, then every
+// line of the board's after the 31st, and nothing of the board's is lost: read again it gives
+// the same caller, the lines it keeps are the board's own, and a number too big for its field
+// goes back as the board wrote it. The seeds hold files of the other layouts too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 #include "fuzz/text_drop_file_checks.h"
 #include "kit/drop_files/door_sys.h"
 #include "kit/drop_files/drop_file_fields.h"
+#include "kit/drop_files/drop_file_shape.h"
 #include "platform/dos/files.h"
 
 namespace {
@@ -25,11 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(caller.UserName.find_first_of("\r\n") == std::string::npos);
   const std::string written =
       kit::RewrittenDoorSys(file, caller, static_cast<int>(size % 2000) - 5);
-  Check(fuzz_checks::CrLfLineCount(written) == 31);
-
   const std::vector<std::string> board = dos::SplitLines(file);
+  Check(fuzz_checks::CrLfLineCount(written) == std::max<std::size_t>(board.size(), 31));
+
+  fuzz_checks::ShapeHolds(kit::DoorSysProblem, file, written);
+  // Its port in line 1 tells it from the binary record and from DOOR32.SYS too.
+  if (kit::DoorSysProblem(file).empty())
+    Check(!kit::PcbRecordProblem(file).empty() && !kit::Door32SysProblem(file).empty());
+
   const std::vector<std::string> lines = dos::SplitLines(written);
   for (const std::size_t n : {1, 5, 23}) Check(lines[n - 1] == kit::LineOf(board, n));
+  for (std::size_t n = 32; n <= board.size(); ++n) Check(lines[n - 1] == board[n - 1]);
   fuzz_checks::OutsideSixteenBitsKept(board, lines, {16, 21, 24, 28, 29});
 
   const kit::CallerRecord again = Parsed(kit::ParseDoorSys, written);
@@ -44,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(again.UserRecordNumber == caller.UserRecordNumber);
   Check(again.FilesUploaded == caller.FilesUploaded &&
         again.FilesDownloaded == caller.FilesDownloaded);
-  // A name without quotes, commas and all, reads back as it was.
-  if (kit::LineOf(board, 10).find('"') == std::string_view::npos)
-    Check(again.UserName == caller.UserName);
+  // A name, commas, quotes and all, reads back as it was.
+  Check(again.UserName == caller.UserName);
   return 0;
 }

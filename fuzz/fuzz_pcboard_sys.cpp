@@ -1,6 +1,8 @@
 // PCBOARD.SYS in both layouts: whatever bytes a board, a disk fault or a stray program left in
 // it, of any length. The write-backs must change only the bytes they name and keep the rest;
-// a file the kit takes for a record is one that can hold it, so the write-back keeps its size.
+// a file the kit takes for a record is one that can hold it, so the write-back keeps its size,
+// and what it writes back it takes again. Its flags at the start tell a record from a DOOR.SYS.
+// The seeds hold files of the other layouts too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   const bool record = kit::PcbRecordProblem(file).empty();
   if (record && size < kit::kPcbRecordSize) __builtin_trap();
+  if (record && kit::DoorSysProblem(file).empty()) __builtin_trap();
 
   kit::CallerRecord pcb14;
   pcb14.DataBits = 8;
@@ -55,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kit::ParsePcb12(file, pcb12);
   CheckName(pcb12.UserName, 27);
   pcb12.MinutesLeft = pcb12.TimeAllowed;
-  CheckKept(file, kit::UpdatePcb12(file, pcb12), {{0, 9}, {76, 79}});
+  const std::string written12 = kit::UpdatePcb12(file, pcb12);
+  CheckKept(file, written12, {{0, 9}, {76, 79}});
+  if (record && !kit::PcbRecordProblem(written12).empty()) __builtin_trap();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/drop_files/drop_file_fields.h"
+#include "kit/drop_files/drop_file_shape.h"
 #include "kit/state/caller_record.h"
 
 namespace fuzz_checks {
@@ -49,6 +50,18 @@ inline void OutsideSixteenBitsKept(const std::vector<std::string>& board,
     const double number = kit::ValueNumber(kit::LineOf(board, n));
     if (number >= 32767.5 || number < -32768.5) Check(written[n - 1] == kit::LineOf(board, n));
   }
+}
+
+// The text layouts the door writes back are each told by a line the other two hold in another
+// form, so no bytes pass two of their checks: a file is never written back in a layout it is
+// not. What the kit writes back into a file its layout took, the next visit takes again.
+inline void ShapeHolds(std::string (*own)(std::string_view), std::string_view file,
+                       const std::string& written) {
+  int taken = 0;
+  for (const auto problem : {kit::DoorSysProblem, kit::CallInfoProblem, kit::DorInfoProblem})
+    taken += problem(file).empty() ? 1 : 0;
+  Check(taken <= 1);
+  if (own(file).empty()) Check(own(written).empty());
 }
 
 }  // namespace fuzz_checks

@@ -78,7 +78,7 @@ std::string RewrittenCallInfo(std::string_view file, const CallerRecord& caller,
   const std::vector<std::string> lines = dos::SplitLines(file);
   auto line = [&](std::size_t n) { return LineOf(lines, n); };
   std::string out;
-  PutText(out, caller.UserName);
+  PutName(out, caller.UserName, line(1));
   PutNumber(out, ValueNumber(line(2)));
   PutText(out, caller.City.view());
   PutWholeNumber(out, caller.SecurityLevel, line(4));
@@ -107,7 +107,7 @@ std::string RewrittenCallInfo(std::string_view file, const CallerRecord& caller,
   PutText(out, NumberText(caller.DataBits, 16));
   PutText(out, caller.PortSpeed == 1 ? "LOCAL" : "REMOTE");
   PutText(out, line(29));
-  for (std::size_t n = kLastLineWritten + 1; n <= lines.size(); ++n) PutText(out, lines[n - 1]);
+  PutLinesAfter(out, lines, kLastLineWritten);
   return out;
 }
 

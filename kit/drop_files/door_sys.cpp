@@ -1,4 +1,5 @@
-// DOOR.SYS: 31 lines, one value each, except line 11 (the city), read whole.
+// DOOR.SYS: 31 lines, one value each, except line 11 (the city), read whole; the lines after
+// them (a board of today writes 52) are the board's own and go back as they came.
 #include "kit/drop_files/door_sys.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ namespace kit {
 
 namespace {
 
+constexpr std::size_t kLastLineWritten = 31;
 constexpr std::int32_t kLockedRate = 19200;
 
 const char* YesNo(int flag) { return flag == -1 ? "Y" : "N"; }
@@ -83,7 +85,7 @@ std::string RewrittenDoorSys(std::string_view file, CallerRecord& caller, int mi
   PutText(out, YesNo(caller.PrinterOn));
   PutText(out, YesNo(caller.PageBellOn));
   PutText(out, YesNo(caller.CallerAlarmOn));
-  PutText(out, caller.UserName);
+  PutName(out, caller.UserName, line(10));
   PutText(out, caller.City.view());
   PutText(out, caller.HomePhone.view());
   PutText(out, caller.DataPhone.view());
@@ -108,6 +110,7 @@ std::string RewrittenDoorSys(std::string_view file, CallerRecord& caller, int mi
   PutWholeNumber(out, caller.FilesDownloaded, line(29));
   PutNumber(out, caller.DownloadTotal);
   PutNumber(out, caller.DownloadLimit);
+  PutLinesAfter(out, lines, kLastLineWritten);
   return out;
 }
 

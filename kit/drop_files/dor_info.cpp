@@ -1,5 +1,5 @@
 // DORINFOn.DEF: 12 lines; the board's name, the sysop, the port and the rate line are read
-// whole and go back exactly as the board wrote them.
+// whole and go back exactly as the board wrote them, and so do the lines after the 12th.
 #include "kit/drop_files/dor_info.h"
 
 #include <cstdint>
@@ -16,6 +16,7 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kLinesKept = 8;  // lines 1-8 go back as read
+constexpr std::size_t kLastLineWritten = 12;
 // In "2400 BAUD,N,8,1" the data bits stand 8 places after the blank that ends the rate.
 constexpr std::size_t kDataBitsAfterBlank = 8;
 
@@ -71,6 +72,7 @@ std::string RewrittenDorInfo(std::string_view file, CallerRecord& caller, int mi
   PutWholeNumber(out, caller.GraphicsMode, LineOf(lines, 10));
   PutWholeNumber(out, caller.SecurityLevel, LineOf(lines, 11));
   PutNumber(out, minutes_left);
+  PutLinesAfter(out, lines, kLastLineWritten);
   return out;
 }
 

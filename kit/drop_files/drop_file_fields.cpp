@@ -108,9 +108,20 @@ void PutText(std::string& file, std::string_view text) {
   file.append("\r\n");
 }
 
+void PutName(std::string& file, std::string_view name, std::string_view board_line) {
+  const std::size_t start = board_line.find_first_not_of(' ');
+  const bool quoted = start != std::string_view::npos && board_line[start] == '"';
+  PutText(file, quoted ? "\"" + std::string(name) + "\"" : std::string(name));
+}
+
 void PutNumber(std::string& file, double value) {
   file.append(NumberText(value, kWrittenDigits));
   file.append(" \r\n");
+}
+
+void PutLinesAfter(std::string& file, const std::vector<std::string>& lines,
+                   std::size_t last_written) {
+  for (std::size_t n = last_written + 1; n <= lines.size(); ++n) PutText(file, lines[n - 1]);
 }
 
 }  // namespace kit

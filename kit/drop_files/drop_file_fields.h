@@ -52,8 +52,17 @@ T StoreAs(double value) {
 // One written line: the text and CR LF.
 void PutText(std::string& file, std::string_view text);
 
+// A name written back over the board's line: in quotes when the board wrote it in quotes, which
+// reading it took away (a name with a comma may come so).
+void PutName(std::string& file, std::string_view name, std::string_view board_line);
+
 // One written number: a blank or "-", the digits, one blank, CR LF.
 void PutNumber(std::string& file, double value);
+
+// The board's lines after the layout's own (from last_written + 1 on), each as the board wrote
+// it: what a board keeps there is its own, and no line shifts.
+void PutLinesAfter(std::string& file, const std::vector<std::string>& lines,
+                   std::size_t last_written);
 
 // A whole-number field written back over the board's line. A number there outside the field's
 // range (which the field holds as the nearest value it can) goes back as the board wrote it,

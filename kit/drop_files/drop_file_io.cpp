@@ -19,10 +19,19 @@ void FileFailed(const std::string& failure) {
 
 void WriteBackFailed() { FileFailed("Could not write back"); }
 
+// The file read whole, with one byte over the limit to tell a file too big from one that just
+// fits.
+dos::DosError ReadWhole(std::string& bytes) {
+  return dos::ReadFile(Caller.DropFilePath, bytes, dos::kMaxReadBytes + 1);
+}
+
 // "a PCBOARD.SYS ( path ): expected ..., found ...!" for a file without the layout's shape;
 // empty when it has it.
 std::string ShapeProblem(const DropFileShape& shape, const std::string& bytes) {
-  const std::string problem = shape.problem(bytes);
+  const std::string problem =
+      bytes.size() > dos::kMaxReadBytes
+          ? "expected at most " + std::to_string(dos::kMaxReadBytes) + " bytes, found more"
+          : shape.problem(bytes);
   if (problem.empty()) return "";
   return "a " + std::string(shape.layout) + " ( " + Caller.DropFilePath + " ): " + problem + "!";
 }
@@ -34,12 +43,14 @@ std::string ReadDropFileOrEnd(const DropFileShape& shape) {
   int exists = 0;
   FileExists(path, exists);
   std::string bytes;
-  const dos::DosError error =
-      exists == -1 ? dos::ReadFile(path, bytes, kMaxDropFileBytes) : dos::DosError::kFileNotFound;
+  const dos::DosError error = exists == -1 ? ReadWhole(bytes) : dos::DosError::kFileNotFound;
   switch (error) {
     case dos::DosError::kNone: {
       const std::string problem = ShapeProblem(shape, bytes);
-      if (problem.empty()) return bytes;
+      if (problem.empty()) {
+        if (shape.written_back) dos::RemoveReplaceLeftovers(path);
+        return bytes;
+      }
       LocalNotice("Not " + problem);
       break;
     }
@@ -59,13 +70,12 @@ std::string ReadDropFileOrEnd(const DropFileShape& shape) {
 }
 
 bool ReadDropFileForWriteBack(const DropFileShape& shape, std::string& bytes) {
-  // One byte over the limit tells a file too big to keep whole from one that just fits.
-  const dos::DosError error = dos::ReadFile(Caller.DropFilePath, bytes, kMaxDropFileBytes + 1);
+  const dos::DosError error = ReadWhole(bytes);
   if (error == dos::DosError::kFileNotFound) {
     bytes.clear();
     return true;
   }
-  if (error != dos::DosError::kNone || bytes.size() > kMaxDropFileBytes) {
+  if (error != dos::DosError::kNone) {
     WriteBackFailed();
     return false;
   }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,17 +9,16 @@ namespace kit {
 
 // The drop file named by DropFilePath, as the readers and write-backs open it.
 
-// No board writes a drop file this big; a reader looks at no more of one.
-constexpr std::size_t kMaxDropFileBytes = 1 << 20;
-
-// The file's bytes for a start-up reader (at most kMaxDropFileBytes). A missing file, one that
-// cannot be read, or one without the layout's shape is told on the sysop's screen in light red
-// and ends the program.
+// The file's bytes for a start-up reader. A missing file, one that cannot be read, one bigger
+// than any board writes (dos::kMaxReadBytes, which the write-back could not read whole), or one
+// without the layout's shape is told on the sysop's screen in light red and ends the program.
+// A file the door writes back is then rid of the temporary files an earlier visit's write-back
+// left beside it when it was killed (each a copy of a caller's record).
 std::string ReadDropFileOrEnd(const DropFileShape& shape);
 
 // The whole file for a write-back; a missing file reads as empty, since the write-back then
 // creates it. False, after one light-red line on the sysop's screen, when the file is there
-// but cannot be read whole or no longer has the layout's shape.
+// but cannot be read, has grown too big or no longer has the layout's shape.
 bool ReadDropFileForWriteBack(const DropFileShape& shape, std::string& bytes);
 
 // Replaces the file through a temporary file and a rename. On failure the board's file stays as

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +29,6 @@ FileGroupStepHook step_hook = nullptr;
 
 constexpr char kAppendJournal[] = "append";
 constexpr char kReplaceJournal[] = "replace";
-constexpr std::string_view kTemporaryMark = "XXXXXX";
 
 // Counts the steps of one change for the test hook.
 class Steps {
@@ -48,21 +46,6 @@ std::string Reason(int error) { return std::string(" (") + std::strerror(error) 
 
 std::string JournalOf(const std::string& target) {
   return InFolder(FolderOf(target), "." + NameOf(target) + ".journal");
-}
-
-// The pattern of a file's temporary files: "." + its name + "." + six characters.
-std::string TemporaryPattern(const std::string& target) {
-  return InFolder(FolderOf(target), "." + NameOf(target) + "." + std::string(kTemporaryMark));
-}
-
-bool IsTemporaryOf(std::string_view entry, const std::string& name) {
-  const std::string prefix = "." + name + ".";
-  if (entry.size() != prefix.size() + kTemporaryMark.size() ||
-      entry.substr(0, prefix.size()) != prefix)
-    return false;
-  for (const char c : entry.substr(prefix.size()))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
 }
 
 // Locks a new file before it takes an old one's name, as FileLock locks: a node that waits for
@@ -249,19 +232,6 @@ int ApplyJournal(const std::vector<std::string>& lines, const std::vector<Member
   return 0;
 }
 
-void RemoveLeftovers(const Member& member) {
-  const std::string folder = FolderOf(member.target);
-  const std::string name = NameOf(member.target);
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  std::vector<std::string> leftovers;
-  while (const dirent* entry = readdir(dir)) {
-    if (IsTemporaryOf(entry->d_name, name)) leftovers.push_back(InFolder(folder, entry->d_name));
-  }
-  closedir(dir);
-  for (const std::string& path : leftovers) unlink(path.c_str());
-}
-
 }  // namespace
 
 void SetFileGroupStepHook(FileGroupStepHook hook) { step_hook = hook; }
@@ -410,7 +380,7 @@ DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string
     problem = members[0].name + "'s journal cannot be read" + Reason(read_error);
     return HostFileError(read_error, journal_path);
   }
-  for (const Member& member : members) RemoveLeftovers(member);
+  for (const Member& member : members) RemoveTemporariesOf(member.target);
   return DosError::kNone;
 }
 

@@ -134,7 +134,7 @@ DosError RewriteInPlace(const std::string& path, std::string_view bytes) {
 DosError ReplaceByRename(const std::string& path, std::string_view bytes, const struct stat* old) {
   const std::string directory = FolderOf(path);
   const std::string base = NameOf(path);
-  std::string temporary = InFolder(directory, "." + base + ".XXXXXX");
+  std::string temporary = TemporaryPattern(path);
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   // A folder this process may not add to can still hold a file it may write.
   if (fd < 0 && errno == EACCES && old) return RewriteInPlace(path, bytes);
@@ -322,6 +322,12 @@ DosError ReplaceFile(std::string_view dos_path, std::string_view bytes) {
   // Every name of a hard-linked file sees the new content only when its inode stays.
   if (old.st_nlink > 1) return RewriteInPlace(target, bytes);
   return ReplaceByRename(target, bytes, &old);
+}
+
+void RemoveReplaceLeftovers(std::string_view dos_path) {
+  const HostPath host = ResolvePath(dos_path);
+  std::string target;
+  if (host.error == DosError::kNone && FollowLinks(host.path, target)) RemoveTemporariesOf(target);
 }
 
 DosError AppendFile(std::string_view dos_path, std::string_view bytes) {

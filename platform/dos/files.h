@@ -37,16 +37,21 @@ struct HostPath {
 };
 HostPath ResolvePath(std::string_view dos_path);
 
+// No file the door reads whole is this big (a drop file, a door's own file): a read looks at no
+// more of one.
+inline constexpr std::size_t kMaxReadBytes = 1 << 20;
+
 // Reads at most max_bytes of a file. A directory answers kAccessDenied, as DOS does; so do a
 // pipe or a device, which could otherwise stall the read.
-DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max_bytes = 1 << 20);
+DosError ReadFile(std::string_view dos_path, std::string& bytes,
+                  std::size_t max_bytes = kMaxReadBytes);
 
 // A file's lines one at a time, as SplitLines would split what ReadFile reads, without holding
 // the file: the file as it stood when opened (bytes appended later are not read, and a file
 // renamed over it is not seen), at most max_bytes of it.
 class LineReader {
  public:
-  explicit LineReader(std::string_view dos_path, std::size_t max_bytes = 1 << 20);
+  explicit LineReader(std::string_view dos_path, std::size_t max_bytes = kMaxReadBytes);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -77,6 +82,11 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 // cannot give to a new file, or in a folder it cannot add to, is rewritten in place instead (every
 // name then sees the new content); a failure there too leaves the old content.
 DosError ReplaceFile(std::string_view dos_path, std::string_view bytes);
+
+// Removes what ReplaceFile left of a new copy when the program was killed halfway: the
+// temporary files beside the file the name finally stands for ("." + its name + "." + six
+// letters or digits), those of this process's user only.
+void RemoveReplaceLeftovers(std::string_view dos_path);
 
 // Appends, creating the file when it is missing. Only a regular file is written: a pipe or a
 // device in its place answers kAccessDenied, and the open never waits for one.

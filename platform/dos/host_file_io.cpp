@@ -1,11 +1,14 @@
 #include "platform/dos/host_file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <vector>
 
 namespace dos {
 
@@ -82,6 +85,43 @@ void SyncFolder(const std::string& folder) {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+
+namespace {
+
+constexpr std::string_view kTemporaryMark = "XXXXXX";
+
+}  // namespace
+
+std::string TemporaryPattern(const std::string& target) {
+  return InFolder(FolderOf(target), "." + NameOf(target) + "." + std::string(kTemporaryMark));
+}
+
+bool IsTemporaryOf(std::string_view entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (entry.size() != prefix.size() + kTemporaryMark.size() ||
+      entry.substr(0, prefix.size()) != prefix)
+    return false;
+  for (const char c : entry.substr(prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+void RemoveTemporariesOf(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string name = NameOf(target);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = readdir(dir)) {
+    if (IsTemporaryOf(entry->d_name, name)) leftovers.push_back(InFolder(folder, entry->d_name));
+  }
+  closedir(dir);
+  for (const std::string& path : leftovers) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+      unlink(path.c_str());
+  }
 }
 
 }  // namespace dos

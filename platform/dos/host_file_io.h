@@ -39,4 +39,14 @@ bool TryLockWholeFile(int fd);
 // Flushes a folder, so the names just made or renamed in it survive a crash.
 void SyncFolder(const std::string& folder);
 
+// The pattern of the temporary files a new copy of target is written to, beside it, before it
+// takes target's name: "." + its name + "." + six letters or digits that mkostemp chooses.
+std::string TemporaryPattern(const std::string& target);
+// Whether a folder entry is a temporary file of the file called name.
+bool IsTemporaryOf(std::string_view entry, const std::string& name);
+// Removes the temporary files of target that a killed program left beside it: only regular
+// files of the pattern that belong to this process's user, since a file another user made
+// there is not this program's to remove.
+void RemoveTemporariesOf(const std::string& target);
+
 }  // namespace dos

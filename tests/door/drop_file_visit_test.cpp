@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "door_texts.h"
 #include "tmux_session.h"
@@ -92,12 +94,16 @@ TEST_P(DropFileVisit, WrittenBackAtTheEnd) {
   session_.WriteFile("DOORCONF.CFG",
                      std::string(layout.name) + "\r\nTest Board\r\nPat\r\nSysop\r\n");
   session_.WriteFile(layout.name, layout.board);
+  // What an earlier visit's write-back, killed before its rename, left: this visit removes it.
+  const std::string leftover = "." + std::string(layout.name) + ".q1W2e3";
+  session_.WriteFile(leftover, "an earlier caller's record");
   session_.Run("faketime -f '@2026-06-15 10:00:00' " + ShellQuote(QUIPS_BINARY) + " DOORCONF.CFG " +
                layout.keyword);
   ASSERT_TRUE(session_.WaitFor(kAddLinePrompt)) << session_.Screen();
   session_.Type("n");
   EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
   EXPECT_EQ(FileText(layout.name), layout.expected);
+  EXPECT_FALSE(std::filesystem::exists(session_.directory() + "/" + leftover));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,5 +126,68 @@ INSTANTIATE_TEST_SUITE_P(
         if (c == '.') c = '_';
       return name;
     });
+
+// Every file a real board wrote, given under the name of every other layout (and a DOOR.SYS
+// named by the WILDCAT keyword), is refused with one line and left byte for byte: no port is
+// opened for it and nothing is written back into it.
+TEST(DropFileOfAnotherLayout, EveryBoardFileIsRefusedAndLeftAsItWas) {
+  struct Given {
+    const char* name;
+    const char* keyword;
+    const char* shown;  // the layout, as the sysop is told
+  };
+  const Given pcb14{"PCBOARD.SYS", "", "PCBOARD.SYS"},
+      pcb12{"PCBOARD.SYS", "PCB122", "PCBOARD.SYS"}, door_sys{"DOOR.SYS", "", "DOOR.SYS"},
+      call_info{"CALLINFO.BBS", "", "CALLINFO.BBS"}, dor_info{"DORINFO1.DEF", "", "DORINFOn.DEF"},
+      door32{"DOOR32.SYS", "", "DOOR32.SYS"}, by_keyword{"DOOR.SYS", "WILDCAT", "CALLINFO.BBS"};
+  const std::vector<Given> not_door_sys = {pcb14, pcb12, call_info, dor_info, door32, by_keyword};
+  const std::vector<Given> not_call_info = {pcb14, pcb12, door_sys, dor_info, door32};
+  const std::vector<Given> not_dor_info = {pcb14, pcb12, door_sys, call_info, door32};
+  const std::vector<Given> not_door32 = {pcb14, pcb12, door_sys, call_info, dor_info};
+  const std::vector<Given> not_pcboard = {door_sys, call_info, dor_info, door32};
+  const struct {
+    const char* fixture;
+    const std::vector<Given>& given;
+  } files[] = {
+      {"real_cycon_odyssey.sys", not_door_sys},
+      {"real_demoscene_mystic.sys", not_door_sys},
+      {"real_edandd.sys", not_door_sys},
+      {"real_enigma_stdio.sys", not_door_sys},
+      {"real_wwiv.sys", not_door_sys},
+      {"real_synchronet.bbs", not_call_info},
+      {"real_wwiv.bbs", not_call_info},
+      {"real_enigma_stdio.def", not_dor_info},
+      {"real_synchronet.def", not_dor_info},
+      {"real_wwiv.def", not_dor_info},
+      {"real_bbs_sabacc.door32", not_door32},
+      {"real_ec2game_talisman.door32", not_door32},
+      {"real_mg_advent_talisman.door32", not_door32},
+      {"real_enigma_stdio.door32", not_door32},
+      {"real_synchronet.door32", not_door32},
+      {"real_wwiv.door32", not_door32},
+      {"real_synchronet.pcb", not_pcboard},
+      {"real_wwiv.pcb", not_pcboard},
+  };
+  TmuxSession session;
+  for (const auto& file : files) {
+    const std::string bytes = Fixture(file.fixture);
+    ASSERT_FALSE(bytes.empty()) << file.fixture;
+    for (const Given& given : file.given) {
+      SCOPED_TRACE(std::string(file.fixture) + " as " + given.shown + " " + given.keyword);
+      session.WriteFile("DOORCONF.CFG",
+                        std::string(given.name) + "\r\nTest Board\r\nPat\r\nSysop\r\n");
+      session.WriteFile(given.name, bytes);
+      session.Run(ShellQuote(QUIPS_BINARY) + " DOORCONF.CFG " + given.keyword, "TQ_CONSOLE=none");
+      EXPECT_EQ(session.ExitStatus(), 0);
+      const std::string shown = session.OutputOfRun();
+      const std::string told =
+          std::string("Not a ") + given.shown + " ( " + given.name + " ): expected ";
+      EXPECT_EQ(shown.substr(0, told.size()), told) << shown;
+      EXPECT_TRUE(shown.ends_with("!\n") && shown.find('\n') == shown.size() - 1) << shown;
+      std::ifstream in(session.directory() + "/" + given.name, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    }
+  }
+}
 
 }  // namespace

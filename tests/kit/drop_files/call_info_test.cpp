@@ -7,6 +7,8 @@
 
 #include "kit/state/caller_record.h"
 #include "platform/dos/files.h"
+#include "platform/machine/uart.h"
+#include "tests/fixtures/script_line.h"
 #include "tests/kit/drop_files/drop_file_fixture.h"
 
 namespace {
@@ -130,6 +132,17 @@ TEST(RewrittenCallInfo, CommasAndNumbersOutsideTheirFieldAreKept) {
   EXPECT_EQ(written[22], " 23 ");  // nothing shifted
 }
 
+// A name the board quoted goes back in its quotes.
+TEST(RewrittenCallInfo, QuotedNameKeepsItsQuotes) {
+  std::vector<std::string> lines = dos::SplitLines(Fixture("callinfo_45_lines.bbs"));
+  lines[0] = "  \"Man, Digital\"";
+  std::string board;
+  for (const std::string& line : lines) board += line + "\r\n";
+  const kit::CallerRecord caller = Parsed(board);
+  EXPECT_EQ(caller.UserName, "Man, Digital");
+  EXPECT_EQ(dos::SplitLines(kit::RewrittenCallInfo(board, caller, 80))[0], "\"Man, Digital\"");
+}
+
 using CallInfoFile = drop_file_test::DropFileTest;
 
 TEST_F(CallInfoFile, LocalCallReadAndWrittenBackAtExit) {
@@ -145,6 +158,20 @@ TEST_F(CallInfoFile, LocalCallReadAndWrittenBackAtExit) {
   std::string expected = Fixture("callinfo_45_lines.expected");
   expected.replace(expected.find("REMOTE"), 6, "LOCAL");
   EXPECT_EQ(ReadBack("CallInfo.BBS"), expected);
+}
+
+// A speed code outside the table (6, as one board writes) is no reason to refuse the file: it
+// leaves the rate unknown, which the serial port then tells as its own error.
+TEST_F(CallInfoFile, SpeedCodeOutsideTheTableReachesThePortsError) {
+  const std::string board = Fixture("real_synchronet.bbs");
+  WriteFile("CALLINFO.BBS", board);
+  kit::Caller.DropFilePath = "CALLINFO.BBS";
+  testing_support::ScriptLine line;
+  ASSERT_TRUE(machine::AttachComLine(1, &line));
+  EXPECT_EQ(Run([] { kit::ReadCallInfo("", ""); }), 0);
+  machine::DetachLines();
+  EXPECT_EQ(Shown(1), "Error -2 opening comm port");
+  EXPECT_EQ(ReadBack("CALLINFO.BBS"), board);
 }
 
 }  // namespace

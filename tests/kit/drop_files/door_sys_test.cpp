@@ -120,20 +120,28 @@ TEST(RewrittenDoorSys, GraphicsLineFollowsDataBitsOfLineThree) {
   }
 }
 
-TEST(RewrittenDoorSys, FiftyTwoLinesBecomeThirtyOneAndTheFlagsAreTheCallers) {
-  const std::string board = Fixture("real_demoscene_mystic.sys");
-  kit::CallerRecord caller = Parsed(board);
-  caller.PrinterOn = -1;
-  caller.PageBellOn = 0;
-  const std::string file = kit::RewrittenDoorSys(board, caller, 20);
-  const auto lines = dos::SplitLines(file);
-  ASSERT_EQ(lines.size(), 31u);
-  EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
-  EXPECT_EQ(lines[4], "38400");  // line 5 as read, not a number
-  EXPECT_EQ(lines[6], "Y");
-  EXPECT_EQ(lines[7], "N");
-  EXPECT_EQ(lines[17], " 1200 ");
-  EXPECT_EQ(lines[18], " 20 ");
+// A board of today writes 52 lines: the 21 after the layout's own go back as the board wrote
+// them, each in its place.
+TEST(RewrittenDoorSys, FiftyTwoLinesStayFiftyTwoAndTheFlagsAreTheCallers) {
+  for (const char* fixture : {"real_demoscene_mystic.sys", "real_enigma_stdio.sys"}) {
+    SCOPED_TRACE(fixture);
+    const std::string board = Fixture(fixture);
+    kit::CallerRecord caller = Parsed(board);
+    caller.PrinterOn = -1;
+    caller.PageBellOn = 0;
+    const std::string file = kit::RewrittenDoorSys(board, caller, 20);
+    const auto lines = dos::SplitLines(file);
+    const auto board_lines = dos::SplitLines(board);
+    ASSERT_EQ(lines.size(), 52u);
+    EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+    EXPECT_EQ(lines[4], board_lines[4]);  // line 5 as read, a rate here, not a number
+    EXPECT_EQ(lines[6], "Y");
+    EXPECT_EQ(lines[7], "N");
+    EXPECT_EQ(lines[17], " 1200 ");
+    EXPECT_EQ(lines[18], " 20 ");
+    EXPECT_EQ(std::vector(lines.begin() + 31, lines.end()),
+              std::vector(board_lines.begin() + 31, board_lines.end()));
+  }
 }
 
 // A board's file with some of its lines (numbered from 1) replaced.
@@ -154,7 +162,7 @@ TEST(RewrittenDoorSys, TextFieldsKeepTheirCommas) {
   EXPECT_EQ(caller.Password.str(), "SE,CRET     ");
   EXPECT_EQ(caller.ConferenceList.str(), "1,2,3,4,5,6,7" + std::string(37, ' '));
   const auto lines = dos::SplitLines(kit::RewrittenDoorSys(board, caller, 30));
-  ASSERT_EQ(lines.size(), 31u);
+  ASSERT_EQ(lines.size(), 36u);
   EXPECT_EQ(lines[9], "Man, Digital");
   EXPECT_EQ(lines[13], "SE,CRET     ");
   EXPECT_EQ(lines[16], "01/01/90, Mon       ");
@@ -188,7 +196,7 @@ TEST(RewrittenDoorSys, NumbersOutsideTheirFieldGoBackAsTheBoardWroteThem) {
     kit::CallerRecord caller = Parsed(board);
     if (c.door) c.door(caller);
     const auto lines = dos::SplitLines(kit::RewrittenDoorSys(board, caller, 30));
-    ASSERT_EQ(lines.size(), 31u);
+    ASSERT_EQ(lines.size(), 36u);
     EXPECT_EQ(lines[c.line - 1], c.written);
   }
 }

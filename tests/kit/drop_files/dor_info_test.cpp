@@ -69,10 +69,20 @@ TEST(RewrittenDorInfo, KeepsTheBoardsLinesAndReportsTheTime) {
   EXPECT_EQ(caller.GraphicsMode, 2);    // and from line 10
 }
 
-TEST(RewrittenDorInfo, LongerFileEndsAfterTwelveLines) {
-  std::string board = Fixture("dorinfo_avatar.def") + "extra\r\nmore\r\n";
+// Lines after the 12th are the board's (one board writes a 13th): they go back as it wrote them.
+TEST(RewrittenDorInfo, LinesAfterTheTwelfthGoBackAsTheBoardWroteThem) {
+  const std::string avatar = Fixture("dorinfo_avatar.def");
+  const std::string board = avatar + "extra\nmore, and more \r\n";
   kit::CallerRecord caller = Parsed(board);
-  EXPECT_EQ(dos::SplitLines(kit::RewrittenDorInfo(board, caller, 1)).size(), 12u);
+  EXPECT_EQ(kit::RewrittenDorInfo(board, caller, 55),
+            Fixture("dorinfo_avatar.expected") + "extra\r\nmore, and more \r\n");
+
+  const std::string enigma = Fixture("real_enigma_stdio.def");
+  caller = Parsed(enigma);
+  const auto lines = dos::SplitLines(kit::RewrittenDorInfo(enigma, caller, 546));
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[11], " 546 ");
+  EXPECT_EQ(lines[12], "-1");
 }
 
 TEST(RewrittenDorInfo, SecurityLevelOutsideItsFieldIsKept) {

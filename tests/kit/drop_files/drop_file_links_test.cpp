@@ -1,14 +1,17 @@
 // Boards and sysops link a node's drop file into the door's folder: the write-back must land in
-// the board's own file, whichever kind of link stands in the door's folder.
+// the board's own file, whichever kind of link stands in the door's folder. What a write-back
+// killed halfway left beside that file is removed by the next visit, and nothing else is.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kit/drop_files/call_info.h"
+#include "kit/drop_files/door32_sys.h"
 #include "kit/drop_files/door_sys.h"
 #include "kit/drop_files/dor_info.h"
 #include "kit/drop_files/pcboard_sys.h"
@@ -109,6 +112,80 @@ TEST_P(DropFileLinks, FailedWriteBackLeavesTheBoardsFileAndSaysSo) {
     EXPECT_EQ(ReadBack("board/node1/" + std::string(layout.name)), layout.board);
     EXPECT_EQ(Shown(1), std::string("Could not write back ( ") + layout.name + " )!");
   }
+}
+
+class DropFileLeftovers : public drop_file_test::DropFileTest {
+ protected:
+  // Files in the folder (relative to the test's), each with what it holds.
+  void Plant(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) WriteFile(folder + name, "a caller's record");
+  }
+  std::vector<std::string> Left(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_ + "/" + folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// A write-back killed between writing its temporary file and the rename leaves the temporary:
+// the next visit removes it, but only files of that exact pattern, regular, and the door
+// user's own.
+TEST_F(DropFileLeftovers, KilledWriteBacksTemporaryGoesAtTheNextVisit) {
+  for (const Layout& layout : Layouts()) {
+    SCOPED_TRACE(layout.name);
+    const std::string name = layout.name;
+    std::filesystem::create_directory(directory_ + "/node");
+    WriteFile("node/" + name, layout.board);
+    Plant("node/", {"." + name + ".q1W2e3", "." + name + ".Zz9900", "." + name + ".short",
+                    "." + name + ".a-b-c1", name + ".q1w2e3", ".other.q1w2e3"});
+    std::filesystem::create_directory(directory_ + "/node/." + name + ".fold3r");
+    std::filesystem::create_symlink(name, directory_ + "/node/." + name + ".l1nk00");
+    kit::Caller = {};
+    kit::Caller.DropFilePath = "node/" + name;
+    ASSERT_EQ(Run(layout.read), std::nullopt) << Shown(1);
+    std::vector<std::string> kept = {"." + name + ".a-b-c1", "." + name + ".fold3r",
+                                     "." + name + ".l1nk00", "." + name + ".short",
+                                     ".other.q1w2e3",        name,
+                                     name + ".q1w2e3"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Left("node"), kept);
+    std::filesystem::remove_all(directory_ + "/node");
+  }
+}
+
+// Through a symbolic link the write-back's temporaries lie beside the board's file; a file of
+// the board's shape refused, a DOOR32.SYS (never written back) and another user's file keep
+// theirs.
+TEST_F(DropFileLeftovers, BesideTheBoardsFileAndOnlyForAFileTheDoorWritesBack) {
+  std::filesystem::create_directories(directory_ + "/board/node1");
+  WriteFile("board/node1/DOOR.SYS", Fixture("real_edandd.sys"));
+  std::filesystem::create_symlink("board/node1/DOOR.SYS", directory_ + "/DOOR.SYS");
+  Plant("board/node1/", {".DOOR.SYS.q1w2e3"});
+  Plant("", {".DOOR.SYS.r2d2c3"});  // beside the link: no write-back of this name makes it there
+  kit::Caller.DropFilePath = "DOOR.SYS";
+  ASSERT_EQ(Run([] { kit::ReadDoorSys("", ""); }), std::nullopt) << Shown(1);
+  EXPECT_EQ(Left("board/node1"), std::vector<std::string>{"DOOR.SYS"});
+  EXPECT_TRUE(std::filesystem::exists(directory_ + "/.DOOR.SYS.r2d2c3"));
+
+  Plant("board/node1/", {".DOOR.SYS.q1w2e3"});
+  WriteFile("board/node1/DOOR.SYS", Fixture("real_synchronet.bbs"));  // not a DOOR.SYS
+  EXPECT_EQ(Run([] { kit::ReadDoorSys("", ""); }), 0);
+  EXPECT_EQ(Left("board/node1"), (std::vector<std::string>{".DOOR.SYS.q1w2e3", "DOOR.SYS"}));
+
+  WriteFile("DOOR32.SYS", Fixture("real_mg_advent_talisman.door32"));
+  Plant("", {".DOOR32.SYS.q1w2e3"});
+  kit::Caller.DropFilePath = "DOOR32.SYS";
+  ASSERT_EQ(Run([] { kit::ReadDoor32Sys("", ""); }), std::nullopt) << Shown(1);
+  EXPECT_TRUE(std::filesystem::exists(directory_ + "/.DOOR32.SYS.q1w2e3"));
+
+  if (geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make";
+  WriteFile("board/node1/DOOR.SYS", Fixture("real_edandd.sys"));
+  ASSERT_EQ(chown((directory_ + "/board/node1/.DOOR.SYS.q1w2e3").c_str(), 65534, 65534), 0);
+  kit::Caller.DropFilePath = "DOOR.SYS";
+  ASSERT_EQ(Run([] { kit::ReadDoorSys("", ""); }), std::nullopt) << Shown(1);
+  EXPECT_EQ(Left("board/node1"), (std::vector<std::string>{".DOOR.SYS.q1w2e3", "DOOR.SYS"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DropFileLinks, ::testing::Values(Link::kSymbolic, Link::kHard),
