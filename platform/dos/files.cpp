@@ -326,8 +326,7 @@ DosError ReplaceFile(std::string_view dos_path, std::string_view bytes) {
 
 void RemoveReplaceLeftovers(std::string_view dos_path) {
   const HostPath host = ResolvePath(dos_path);
-  std::string target;
-  if (host.error == DosError::kNone && FollowLinks(host.path, target)) RemoveTemporariesOf(target);
+  if (host.error == DosError::kNone) RemoveTemporariesOf(host.target);
 }
 
 DosError AppendFile(std::string_view dos_path, std::string_view bytes) {
