@@ -16,6 +16,7 @@
 #include "platform/host/line_telnet.h"
 #include "platform/host/line_tty.h"
 #include "platform/host/line_utf8.h"
+#include "platform/host/line_utf8_input.h"
 #include "platform/host/line_waiter.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
@@ -58,6 +59,9 @@ std::unique_ptr<machine::Line> BuildLine(const LineSetting& setting, ListenLine*
     case LineKind::kConnect:
       line = OpenConnectLine(setting.host, setting.port, error);
       break;
+    case LineKind::kUnix:
+      line = OpenUnixLine(setting.path, error);
+      break;
     case LineKind::kListen: {
       auto listen = OpenListenLine(setting.host, setting.port, error);
       listener = listen.get();
@@ -70,6 +74,7 @@ std::unique_ptr<machine::Line> BuildLine(const LineSetting& setting, ListenLine*
   // modem line carries them.
   if (setting.telnet) line = std::make_unique<TelnetLine>(std::move(line));
   if (setting.utf8) line = std::make_unique<Utf8Line>(std::move(line));
+  if (setting.utf8_input) line = std::make_unique<Utf8InputLine>(std::move(line));
   if (setting.paced) line = std::make_unique<PacedLine>(std::move(line));
   return line;
 }
@@ -189,7 +194,7 @@ bool ComLineIsSerialDevice(int com) {
 std::string NoLineMessage(int com) {
   const std::string n = std::to_string(com);
   return "No line is attached to COM" + n + "; set TQ_COM" + n +
-         " (a device, stdio, fd:N, tcp:HOST:PORT or listen:HOST:PORT).";
+         " (a device, stdio, fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH).";
 }
 
 void CloseLines() {

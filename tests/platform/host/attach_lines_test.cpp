@@ -68,8 +68,8 @@ TEST_F(AttachLinesTest, EachSettingBecomesAUartOrAMessageNamingIt) {
   EXPECT_EQ(LineProblem(2), messages[0]);
   EXPECT_EQ(LineProblem(3), messages[1]);
   EXPECT_EQ(LineProblem(4),
-            "No line is attached to COM4; set TQ_COM4 (a device, stdio, fd:N, tcp:HOST:PORT or "
-            "listen:HOST:PORT).");
+            "No line is attached to COM4; set TQ_COM4 (a device, stdio, fd:N, tcp:HOST:PORT, "
+            "listen:HOST:PORT or unix:PATH).");
 
   // The telnet line is live behind COM1.
   machine::Step();
@@ -123,8 +123,8 @@ TEST_F(AttachLinesTest, BadValuesAndASecondStdioAreRefused) {
   const auto messages = AttachLines(settings);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0],
-            "TQ_COM1=stdio,telnet : telnet needs a socket line (fd:N, tcp:HOST:PORT or "
-            "listen:HOST:PORT)");
+            "TQ_COM1=stdio,telnet : telnet needs a socket line (fd:N, tcp:HOST:PORT, "
+            "listen:HOST:PORT or unix:PATH)");
   EXPECT_EQ(messages[1],
             "TQ_COM3=stdio : standard input and output already stand behind another COM port");
   EXPECT_TRUE(UartAt(0x2F8));
@@ -217,7 +217,7 @@ TEST_F(AttachLinesTest, InheritedDescriptorTakesTheDoor32Options) {
   EXPECT_FALSE(ComLineSet(1));
   std::string problem;
   EXPECT_FALSE(AttachInheritedLine(1, pair[0], false, problem));
-  EXPECT_EQ(problem, "TQ_DOOR32=bogus : unknown option \"bogus\" (telnet, paced or utf8)");
+  EXPECT_EQ(problem, "TQ_DOOR32=bogus : unknown option \"bogus\" (telnet, paced, utf8 or utf8in)");
   EXPECT_FALSE(UartAt(0x3F8));
   CloseLines();
 
