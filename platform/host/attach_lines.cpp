@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "platform/host/console.h"
@@ -122,7 +123,7 @@ std::vector<std::string> AttachLines(const HostSettings& settings) {
 
 bool ComLineSet(int com) { return com >= 1 && com <= 4 && attached.set[com - 1]; }
 
-bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& problem) {
+bool AttachInheritedLine(int com, int descriptor, bool serial, bool telnet, std::string& problem) {
   problem.clear();
   if (com < 1 || com > 4 || descriptor < 0 || fcntl(descriptor, F_GETFD) < 0) return false;
   struct stat st {};
@@ -137,8 +138,19 @@ bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& prob
     return false;
   }
   GiveUpConsoleOn(descriptor);
-  std::string text = "fd:" + n + (serial ? "" : ",telnet");
-  if (!attached.door32.empty()) text += "," + attached.door32;
+  // TQ_DOOR32's "raw" says the board's socket carries no telnet, whatever the file says; its
+  // other options are the line's.
+  std::string options;
+  for (std::string_view rest = attached.door32; !rest.empty();) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view option = rest.substr(0, comma);
+    if (option == "raw")
+      telnet = false;
+    else
+      options += "," + std::string(option);
+    rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+  }
+  const std::string text = "fd:" + n + (!serial && telnet ? ",telnet" : "") + options;
   LineSetting setting;
   if (!ParseLineSetting(text, setting, problem)) {
     problem = "TQ_DOOR32=" + attached.door32 + " : " + problem;
