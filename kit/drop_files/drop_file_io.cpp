@@ -6,12 +6,20 @@
 #include "kit/terminal/output.h"
 #include "platform/dos/files.h"
 #include "platform/dos/program.h"
+#include "platform/machine/machine.h"
 
 namespace kit {
 
 namespace {
 
 void WriteBackFailed() { LocalNotice("Could not write back ( " + Caller.DropFilePath + " )!"); }
+
+// The board's file as the reader found it: a board may remove the file while the door is still
+// ending (one that empties its node folder at log-off), and the file made anew then must
+// still hold the board's own lines, not empty ones.
+std::string file_as_read;
+
+void ForgetFileAsRead() { file_as_read.clear(); }
 
 // "a PCBOARD.SYS ( path ): expected ..., found ...!" for a file without the layout's shape;
 // empty when it has it.
@@ -30,10 +38,14 @@ std::string ReadDropFileOrEnd(const DropFileShape& shape) {
   std::string bytes;
   const dos::DosError error =
       exists == -1 ? dos::ReadFile(path, bytes, kMaxDropFileBytes) : dos::DosError::kFileNotFound;
+  machine::RegisterReset(ForgetFileAsRead);
   switch (error) {
     case dos::DosError::kNone: {
       const std::string problem = ShapeProblem(shape, bytes);
-      if (problem.empty()) return bytes;
+      if (problem.empty()) {
+        file_as_read = bytes;
+        return bytes;
+      }
       LocalNotice("Not " + problem);
       break;
     }
@@ -56,8 +68,13 @@ bool ReadDropFileForWriteBack(const DropFileShape& shape, std::string& bytes) {
   // One byte over the limit tells a file too big to keep whole from one that just fits.
   const dos::DosError error = dos::ReadFile(Caller.DropFilePath, bytes, kMaxDropFileBytes + 1);
   if (error == dos::DosError::kFileNotFound) {
-    bytes.clear();
+    bytes = file_as_read;
     return true;
+  }
+  if (error == dos::DosError::kPathNotFound) {
+    // The board removed the node's folder with the file: it is done with both.
+    LocalNotice("Not written back: the folder of ( " + Caller.DropFilePath + " ) is gone.");
+    return false;
   }
   if (error != dos::DosError::kNone || bytes.size() > kMaxDropFileBytes) {
     WriteBackFailed();
