@@ -175,6 +175,18 @@ void RemoteCall::StartOnSocket(const std::string& options,
 
 void RemoteCall::StartProgram(const std::vector<std::string>& arguments,
                               const std::vector<std::string>& environment, HandOver how) {
+  if (how == HandOver::kTerminal) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int terminal = -1;
+    if (openpty(&line_, &terminal, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty");
+    fcntl(line_, F_SETFD, FD_CLOEXEC);
+    Launch(environment, -1, {.descriptor = terminal, .controlling = true}, arguments);
+    close(terminal);
+    return;
+  }
   int door_end = -1;
   if (how != HandOver::kNone) CallerPair(line_, door_end);
   const bool on_stdio = how == HandOver::kStdio;
@@ -227,7 +239,9 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_socke
   dup2(standard, 0);
   dup2(standard, 1);
   // Only a door on the caller's own terminal decides for itself whether a console is there.
-  if (io.controlling)
+  if (replace_environment_)
+    clearenv();
+  else if (io.controlling)
     unsetenv("TQ_CONSOLE");
   else
     setenv("TQ_CONSOLE", "none", 1);

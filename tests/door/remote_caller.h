@@ -42,6 +42,9 @@ class RemoteCall {
   // The next start hands the door SIGHUP, SIGTERM and SIGINT blocked, as a board may: a
   // signal sent any time after the start waits for the door to take it.
   void BlockHangUpsAtStart() { block_hang_ups_ = true; }
+  // The next start gives the program only the environment it is given (and the test's clock),
+  // as a board does whose door entry names the door's environment whole.
+  void ReplaceEnvironment() { replace_environment_ = true; }
   // Keywords the next start puts on the command line after DOORCONF.CFG.
   void AddKeywords(std::vector<std::string> keywords) { keywords_ = std::move(keywords); }
   // Starts the door with the environment given and no line of this object's.
@@ -51,6 +54,8 @@ class RemoteCall {
   enum class HandOver {
     kInheritedSocket,  // a socket left open at descriptor kDoorSocket
     kStdio,            // the program's standard input and output are the caller's socket
+    kTerminal,         // they are a pty the board holds the master of, the program's
+                       // controlling terminal (the board pumps the caller's bytes through it)
     kNone,             // the program connects to the board itself (see TakeLine)
   };
   // Runs a program as a board does: `arguments` (the program first) in directory(), with
@@ -116,6 +121,7 @@ class RemoteCall {
   bool own_directory_ = true;
   int line_ = -1;  // the caller's end
   bool block_hang_ups_ = false;
+  bool replace_environment_ = false;
   std::vector<std::string> keywords_;
   pid_t door_ = -1;
   // The caller's terminal, its screen and its keyboard's bytes, as both constructors make them.
