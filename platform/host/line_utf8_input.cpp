@@ -33,7 +33,8 @@ std::size_t Utf8InputLine::Receive(std::span<std::uint8_t> into) {
     } else if (decoder_.held_count > 0 && clock_() - held_since_ >= kLeadWait) {
       ReleaseUtf8Keys(decoder_, input_);
     }
-    if (input_.empty()) break;
+    // Bytes all held as a character begun: there may be more of it below.
+    if (input_.empty() && got == 0) break;
   }
   return n;
 }
