@@ -176,13 +176,7 @@ void RemoteCall::StartOnSocket(const std::string& options,
 void RemoteCall::StartProgram(const std::vector<std::string>& arguments,
                               const std::vector<std::string>& environment, HandOver how) {
   if (how == HandOver::kTerminal) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    int terminal = -1;
-    if (openpty(&line_, &terminal, nullptr, nullptr, &size) != 0)
-      throw std::runtime_error("openpty");
-    fcntl(line_, F_SETFD, FD_CLOEXEC);
+    const int terminal = OpenCallersTerminal();
     Launch(environment, -1, {.descriptor = terminal, .controlling = true}, arguments);
     close(terminal);
     return;
@@ -201,13 +195,18 @@ void RemoteCall::TakeLine(int descriptor) {
   fcntl(line_, F_SETFL, fcntl(line_, F_GETFL) | O_NONBLOCK);
 }
 
-void RemoteCall::StartOnCallersTerminal(const std::string& line) {
+int RemoteCall::OpenCallersTerminal() {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   int terminal = -1;
   if (openpty(&line_, &terminal, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
   fcntl(line_, F_SETFD, FD_CLOEXEC);
+  return terminal;
+}
+
+void RemoteCall::StartOnCallersTerminal(const std::string& line) {
+  const int terminal = OpenCallersTerminal();
   Launch({"TQ_COM1=" + line, "TERM=xterm"}, -1, {.descriptor = terminal, .controlling = true});
   close(terminal);
 }
@@ -238,7 +237,8 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_socke
   const int standard = io.descriptor >= 0 ? io.descriptor : open("/dev/null", O_RDWR);
   dup2(standard, 0);
   dup2(standard, 1);
-  // Only a door on the caller's own terminal decides for itself whether a console is there.
+  // A door given its environment whole has only that; else only a door on the caller's own
+  // terminal decides for itself whether a console is there.
   if (replace_environment_)
     clearenv();
   else if (io.controlling)

@@ -116,6 +116,8 @@ class RemoteCall {
   void Launch(const std::vector<std::string>& settings, int door_socket, StandardIo io,
               const std::vector<std::string>& program = {});
   bool ReadSome(int timeout_ms, std::size_t most = 65536);
+  // A 25x80 pty whose master is the caller's end; returns the slave.
+  int OpenCallersTerminal();
 
   std::string directory_;
   bool own_directory_ = true;
