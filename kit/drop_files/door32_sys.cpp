@@ -19,6 +19,7 @@ namespace kit {
 
 namespace {
 
+constexpr int kLocal = 0;
 constexpr int kSerial = 1;
 // The port a DOOR32.SYS caller is on: the file names no COM port, only the line itself.
 constexpr int kDoor32Port = 1;
@@ -52,7 +53,8 @@ Door32Line ParseDoor32Sys(std::string_view file, CallerRecord& caller) {
   Door32Line line;
   line.CommType = StoreAs<int>(number(1));
   line.Handle = StoreAs<int>(number(2));
-  const auto rate = StoreAs<std::int32_t>(number(3));
+  line.Rate = StoreAs<std::int32_t>(number(3));
+  line.RawSocket = TextOf(LineOf(lines, 4)).starts_with("Synchronet");
   caller.UserRecordNumber = StoreAs<std::int32_t>(number(5));
   // Names are whole lines: a comma is part of a name here.
   const std::string real_name = TextOf(LineOf(lines, 6));
@@ -66,11 +68,11 @@ Door32Line ParseDoor32Sys(std::string_view file, CallerRecord& caller) {
   caller.PageBellOn = 0;
   caller.CallerAlarmOn = 0;
 
-  if (line.CommType == 0) {
+  if (line.CommType == kLocal) {
     caller.PortSpeed = 1;
     caller.ComPort = 0;
   } else {
-    caller.PortSpeed = rate;
+    caller.PortSpeed = line.Rate;
     caller.ComPort = kDoor32Port;
   }
   return line;
@@ -79,13 +81,20 @@ Door32Line ParseDoor32Sys(std::string_view file, CallerRecord& caller) {
 void ReadDoor32Sys(const std::string& irq_override, const std::string& address_override) {
   BeginReader();
   const Door32Line line = ParseDoor32Sys(ReadDropFileOrEnd(kDoor32SysShape), Caller);
+  // A line the sysop set for the port wins over what the file says: over its handle, and over
+  // comm type 0, which boards also write for a remote caller they hand over on standard input
+  // and output, or at a handle they leave open.
+  const bool line_set = Host.LineSet && Host.LineSet(kDoor32Port);
+  if (line.CommType == kLocal && line_set) {
+    Caller.PortSpeed = line.Rate;
+    Caller.ComPort = kDoor32Port;
+  }
   if (!LocalMode()) {
-    // A line the sysop set for the port wins; else the descriptor the board left open.
-    bool has_line = Host.LineSet && Host.LineSet(Caller.ComPort);
+    bool has_line = line_set;
     std::string problem;
     if (!has_line && Host.AttachInheritedLine)
-      has_line =
-          Host.AttachInheritedLine(Caller.ComPort, line.Handle, line.CommType == kSerial, problem);
+      has_line = Host.AttachInheritedLine(Caller.ComPort, line.Handle, line.CommType == kSerial,
+                                          !line.RawSocket, problem);
     if (Caller.PortSpeed == 0) {
       // Boards write a rate of 0 for a caller at the board's own keyboard.
       if (has_line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ namespace kit {
 struct Door32Line {
   int CommType = 0;  // 0 local, 1 serial, 2 telnet
   int Handle = -1;   // the descriptor of the serial line or socket; -1: handed over otherwise
+  std::int32_t Rate = 0;
+  // The board decodes telnet itself and hands the door a socket without it, whatever the comm
+  // type says: Synchronet, known by its name in line 4, does so for every door.
+  bool RawSocket = false;
 };
 
 // The file's lines into the caller record, the local decision included. Lines the file lacks

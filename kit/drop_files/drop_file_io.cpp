@@ -6,6 +6,7 @@
 #include "kit/terminal/output.h"
 #include "platform/dos/files.h"
 #include "platform/dos/program.h"
+#include "platform/machine/machine.h"
 
 namespace kit {
 
@@ -24,6 +25,13 @@ void WriteBackFailed() { FileFailed("Could not write back"); }
 dos::DosError ReadWhole(std::string& bytes) {
   return dos::ReadFile(Caller.DropFilePath, bytes, dos::kMaxReadBytes + 1);
 }
+
+// The board's file as the reader found it: a board may remove the file while the door is still
+// ending (one that empties its node folder at log-off), and the file made anew then must
+// still hold the board's own lines, not empty ones.
+std::string file_as_read;
+
+void ForgetFileAsRead() { file_as_read.clear(); }
 
 // "a PCBOARD.SYS ( path ): expected ..., found ...!" for a file without the layout's shape;
 // empty when it has it.
@@ -44,11 +52,13 @@ std::string ReadDropFileOrEnd(const DropFileShape& shape) {
   FileExists(path, exists);
   std::string bytes;
   const dos::DosError error = exists == -1 ? ReadWhole(bytes) : dos::DosError::kFileNotFound;
+  machine::RegisterReset(ForgetFileAsRead);
   switch (error) {
     case dos::DosError::kNone: {
       const std::string problem = ShapeProblem(shape, bytes);
       if (problem.empty()) {
         if (shape.written_back) dos::RemoveReplaceLeftovers(path);
+        file_as_read = bytes;
         return bytes;
       }
       LocalNotice("Not " + problem);
@@ -72,8 +82,13 @@ std::string ReadDropFileOrEnd(const DropFileShape& shape) {
 bool ReadDropFileForWriteBack(const DropFileShape& shape, std::string& bytes) {
   const dos::DosError error = ReadWhole(bytes);
   if (error == dos::DosError::kFileNotFound) {
-    bytes.clear();
+    bytes = file_as_read;
     return true;
+  }
+  if (error == dos::DosError::kPathNotFound) {
+    // The board removed the node's folder with the file: it is done with both.
+    LocalNotice("Not written back: the folder of ( " + Caller.DropFilePath + " ) is gone.");
+    return false;
   }
   if (error != dos::DosError::kNone) {
     WriteBackFailed();

@@ -16,9 +16,10 @@ namespace kit {
 // left beside it when it was killed (each a copy of a caller's record).
 std::string ReadDropFileOrEnd(const DropFileShape& shape);
 
-// The whole file for a write-back; a missing file reads as empty, since the write-back then
-// creates it. False, after one light-red line on the sysop's screen, when the file is there
-// but cannot be read, has grown too big or no longer has the layout's shape.
+// The whole file for a write-back; a missing file reads as the reader found it at start-up
+// (empty when none was read), since the write-back then creates it. False, after one light-red
+// line on the sysop's screen, when the file is there but cannot be read, has grown too big or no
+// longer has the layout's shape, or when its folder is gone.
 bool ReadDropFileForWriteBack(const DropFileShape& shape, std::string& bytes);
 
 // Replaces the file through a temporary file and a rename. On failure the board's file stays as

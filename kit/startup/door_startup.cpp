@@ -18,6 +18,7 @@
 #include "kit/state/input_settings.h"
 #include "kit/state/output_state.h"
 #include "platform/dos/clock.h"
+#include "platform/dos/com_lines.h"
 #include "platform/dos/console_io.h"
 #include "platform/dos/program.h"
 #include "platform/machine/bios_data_area.h"
@@ -74,6 +75,17 @@ void CallReader(const CommandKeywords& keywords) {
   }
 }
 
+// A call the drop file makes local, with no terminal for the person who would answer it: only
+// an attached monitor can, and the board's log of the door's standard error is the one place
+// the sysop hears of it.
+void TellOfHeadlessLocalCall() {
+  if (!LocalMode() || Caller.DropFileType.starts_with("LOCAL") || !dos::ConsoleHeadless()) return;
+  std::string text = "A local call ( " + Caller.DropFilePath +
+                     " ), but the console is headless: " + "nobody here can answer it.";
+  if (const std::string problem = dos::ComLineProblem(1); !problem.empty()) text += " " + problem;
+  dos::ConsoleMessage(text, machine::kYellow);
+}
+
 }  // namespace
 
 void DefineWindows() {
@@ -126,6 +138,7 @@ void DoorStartUp() {
   SetInputDefaults();
   Caller.CallTime = dos::TimeText().substr(0, 5);
   CallReader(keywords);
+  TellOfHeadlessLocalCall();
   Caller.TimeCredit = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "platform/host/console.h"
@@ -17,6 +18,7 @@
 #include "platform/host/line_telnet.h"
 #include "platform/host/line_tty.h"
 #include "platform/host/line_utf8.h"
+#include "platform/host/line_utf8_input.h"
 #include "platform/host/line_waiter.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
@@ -61,6 +63,9 @@ std::unique_ptr<machine::Line> BuildLine(const LineSetting& setting, ListenLine*
     case LineKind::kConnect:
       bottom = OpenConnectLine(setting.host, setting.port, error);
       break;
+    case LineKind::kUnix:
+      line = OpenUnixLine(setting.path, error);
+      break;
     case LineKind::kListen: {
       auto listen = OpenListenLine(setting.host, setting.port, error);
       listener = listen.get();
@@ -75,6 +80,7 @@ std::unique_ptr<machine::Line> BuildLine(const LineSetting& setting, ListenLine*
   // modem line carries them.
   if (setting.telnet) line = std::make_unique<TelnetLine>(std::move(line));
   if (setting.utf8) line = std::make_unique<Utf8Line>(std::move(line));
+  if (setting.utf8_input) line = std::make_unique<Utf8InputLine>(std::move(line));
   if (setting.paced) line = std::make_unique<PacedLine>(std::move(line));
   return line;
 }
@@ -124,7 +130,7 @@ std::vector<std::string> AttachLines(const HostSettings& settings) {
 
 bool ComLineSet(int com) { return com >= 1 && com <= 4 && attached.set[com - 1]; }
 
-bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& problem) {
+bool AttachInheritedLine(int com, int descriptor, bool serial, bool telnet, std::string& problem) {
   problem.clear();
   if (com < 1 || com > 4 || descriptor < 0 || fcntl(descriptor, F_GETFD) < 0) return false;
   struct stat st {};
@@ -139,8 +145,19 @@ bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& prob
     return false;
   }
   GiveUpConsoleOn(descriptor);
-  std::string text = "fd:" + n + (serial ? "" : ",telnet");
-  if (!attached.door32.empty()) text += "," + attached.door32;
+  // TQ_DOOR32's "raw" says the board's socket carries no telnet, whatever the file says; its
+  // other options are the line's.
+  std::string options;
+  for (std::string_view rest = attached.door32; !rest.empty();) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view option = rest.substr(0, comma);
+    if (option == "raw")
+      telnet = false;
+    else
+      options += "," + std::string(option);
+    rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+  }
+  const std::string text = "fd:" + n + (!serial && telnet ? ",telnet" : "") + options;
   LineSetting setting;
   if (!ParseLineSetting(text, setting, problem)) {
     problem = "TQ_DOOR32=" + attached.door32 + " : " + problem;
@@ -206,7 +223,7 @@ bool ComLineIsSerialDevice(int com) {
 std::string NoLineMessage(int com) {
   const std::string n = std::to_string(com);
   return "No line is attached to COM" + n + "; set TQ_COM" + n +
-         " (a device, stdio, fd:N, tcp:HOST:PORT or listen:HOST:PORT).";
+         " (a device, stdio, fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH).";
 }
 
 void HangUpLines() {

@@ -18,12 +18,13 @@ std::vector<std::string> AttachLines(const HostSettings& settings);
 bool ComLineSet(int com);
 
 // Attaches a descriptor the board left open in the door as COM port `com`'s line, built from
-// the line setting "fd:N" (",telnet" added for a socket) with the options of TQ_DOOR32 after
-// it. `serial`: the descriptor must be a terminal, else a stream socket. False with `problem`
-// empty when the descriptor is not open (there is nothing to attach); false with `problem`
-// saying why when it is open but cannot be the line. Any time after AttachLines: the machine
-// thread, when running, is stopped for the moment it takes.
-bool AttachInheritedLine(int com, int descriptor, bool serial, std::string& problem);
+// the line setting "fd:N" with the options of TQ_DOOR32 after it. `serial`: the descriptor
+// must be a terminal, else a stream socket, speaking telnet when `telnet` says so and
+// TQ_DOOR32 holds no "raw" (the board decodes telnet itself). False with `problem` empty when
+// the descriptor is not open (there is nothing to attach); false with `problem` saying why when
+// it is open but cannot be the line. Any time after AttachLines: the machine thread, when
+// running, is stopped for the moment it takes.
+bool AttachInheritedLine(int com, int descriptor, bool serial, bool telnet, std::string& problem);
 
 // Takes the callers that have connected to the listen: lines; true once every one has its
 // caller (at once when there is none).

@@ -105,6 +105,7 @@ bool TerminalCarriesCaller(int descriptor, const HostSettings& settings) {
         break;
       case LineKind::kConnect:
       case LineKind::kListen:
+      case LineKind::kUnix:
         break;
     }
   }

@@ -1,5 +1,7 @@
 #include "platform/host/line_setting.h"
 
+#include <sys/un.h>
+
 #include <charconv>
 
 namespace host {
@@ -7,7 +9,10 @@ namespace host {
 namespace {
 
 constexpr std::string_view kLineKinds =
-    "a device path, stdio, fd:N, tcp:HOST:PORT or listen:HOST:PORT";
+    "a device path, stdio, fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH";
+
+// What a Unix socket's address holds, its closing zero byte left out.
+constexpr std::size_t kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 
 constexpr unsigned kHighestPort = 65535;
 
@@ -84,6 +89,20 @@ bool ParseLine(std::string_view text, LineSetting& setting, std::string& error) 
     setting.kind = LineKind::kListen;
     return ParseAddress(text.substr(7), setting, error);
   }
+  if (StartsWith(text, "unix:")) {
+    setting.kind = LineKind::kUnix;
+    setting.path = text.substr(5);
+    if (setting.path.empty()) {
+      error = "unix: needs the socket's path (unix:PATH)";
+      return false;
+    }
+    if (setting.path.size() > kLongestSocketPath) {
+      error = "the path is longer than the " + std::to_string(kLongestSocketPath) +
+              " bytes a Unix socket's name may have";
+      return false;
+    }
+    return true;
+  }
   if (StartsWith(text, "/")) {
     setting.kind = LineKind::kDevice;
     setting.path = text;
@@ -109,17 +128,23 @@ bool ParseLineSetting(std::string_view value, LineSetting& setting, std::string&
       setting.paced = true;
     } else if (option == "utf8") {
       setting.utf8 = true;
+    } else if (option == "utf8in") {
+      setting.utf8_input = true;
     } else {
-      error = "unknown option \"" + std::string(option) + "\" (telnet, paced or utf8)";
+      error = "unknown option \"" + std::string(option) + "\" (telnet, paced, utf8 or utf8in)";
       return false;
     }
     if (next == std::string_view::npos) break;
     options.remove_prefix(next + 1);
   }
   const bool socket = setting.kind == LineKind::kDescriptor || setting.kind == LineKind::kConnect ||
-                      setting.kind == LineKind::kListen;
+                      setting.kind == LineKind::kListen || setting.kind == LineKind::kUnix;
   if (setting.telnet && !socket) {
-    error = "telnet needs a socket line (fd:N, tcp:HOST:PORT or listen:HOST:PORT)";
+    error = "telnet needs a socket line (fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH)";
+    return false;
+  }
+  if (setting.utf8 && setting.utf8_input) {
+    error = "utf8 and utf8in exclude each other (utf8in: the board converts the output itself)";
     return false;
   }
   return true;

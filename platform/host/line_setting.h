@@ -12,17 +12,21 @@ enum class LineKind {
   kDescriptor,  // fd:N, an inherited socket
   kConnect,     // tcp:HOST:PORT, connect out
   kListen,      // listen:HOST:PORT, wait for one caller
+  kUnix,        // unix:PATH, connect to a Unix stream socket
 };
 
 struct LineSetting {
   LineKind kind = LineKind::kStdio;
-  std::string path;     // kDevice
+  std::string path;     // kDevice, kUnix
   int descriptor = -1;  // kDescriptor
   std::string host;     // kConnect, kListen
   std::string port;     // kConnect, kListen: a number or a service name
   bool telnet = false;  // ",telnet": the telnet protocol over a socket line
   bool paced = false;   // ",paced": output at the programmed rate
   bool utf8 = false;    // ",utf8": the caller's terminal speaks UTF-8, not code page 437
+  // ",utf8in": the caller's keys may come as UTF-8 while the output stays code page 437 (a
+  // board converts the door's output for each caller itself).
+  bool utf8_input = false;
 };
 
 // Reads a TQ_COMn value. On failure returns false with `error` saying what is wrong with it

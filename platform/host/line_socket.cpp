@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -193,6 +194,41 @@ std::unique_ptr<SocketLine> OpenConnectLine(const std::string& host, const std::
   }
   error = ErrorText(last_error);
   return nullptr;
+}
+
+std::unique_ptr<SocketLine> OpenUnixLine(const std::string& path, std::string& error) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) {
+    error = "the path does not fit a Unix socket's name";
+    return nullptr;
+  }
+  path.copy(address.sun_path, path.size());
+  const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) {
+    error = ErrorText(errno);
+    return nullptr;
+  }
+  // A local connect is done or refused at once; only a full backlog makes it wait.
+  int rc;
+  do rc = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    error = ErrorText(errno);
+    close(s);
+    return nullptr;
+  }
+  // Who listens is who gets the caller: the process on the far side, whoever owns the path.
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(s, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+      (peer.uid != geteuid() && peer.uid != 0)) {
+    error = "the socket is served by user " + std::to_string(peer.uid) +
+            ", not by this door's user or root";
+    close(s);
+    return nullptr;
+  }
+  return std::make_unique<SocketLine>(s, true);
 }
 
 std::unique_ptr<ListenLine> OpenListenLine(const std::string& host, const std::string& port,

@@ -180,6 +180,12 @@ void RemoteCall::StartOnSocket(const std::string& options,
 
 void RemoteCall::StartProgram(const std::vector<std::string>& arguments,
                               const std::vector<std::string>& environment, HandOver how) {
+  if (how == HandOver::kTerminal) {
+    const int terminal = OpenCallersTerminal();
+    Launch(environment, -1, {.descriptor = terminal, .controlling = true}, arguments);
+    close(terminal);
+    return;
+  }
   int door_end = -1;
   if (how != HandOver::kNone) CallerPair(line_, door_end);
   const bool on_stdio = how == HandOver::kStdio;
@@ -194,13 +200,18 @@ void RemoteCall::TakeLine(int descriptor) {
   fcntl(line_, F_SETFL, fcntl(line_, F_GETFL) | O_NONBLOCK);
 }
 
-void RemoteCall::StartOnCallersTerminal(const std::string& line) {
+int RemoteCall::OpenCallersTerminal() {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   int terminal = -1;
   if (openpty(&line_, &terminal, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
   fcntl(line_, F_SETFD, FD_CLOEXEC);
+  return terminal;
+}
+
+void RemoteCall::StartOnCallersTerminal(const std::string& line) {
+  const int terminal = OpenCallersTerminal();
   Launch({"TQ_COM1=" + line, "TERM=xterm"}, -1, {.descriptor = terminal, .controlling = true});
   close(terminal);
 }
@@ -231,8 +242,11 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_socke
   const int standard = io.descriptor >= 0 ? io.descriptor : open("/dev/null", O_RDWR);
   dup2(standard, 0);
   dup2(standard, 1);
-  // Only a door on the caller's own terminal decides for itself whether a console is there.
-  if (io.controlling)
+  // A door given its environment whole has only that; else only a door on the caller's own
+  // terminal decides for itself whether a console is there.
+  if (replace_environment_)
+    clearenv();
+  else if (io.controlling)
     unsetenv("TQ_CONSOLE");
   else
     setenv("TQ_CONSOLE", "none", 1);

@@ -45,6 +45,9 @@ class RemoteCall {
   // The next start runs the door as this user (root switching to it before the door starts),
   // as a board that runs its doors under a user of their own does.
   void RunAsUser(uid_t uid) { run_as_ = uid; }
+  // The next start gives the program only the environment it is given (and the test's clock),
+  // as a board does whose door entry names the door's environment whole.
+  void ReplaceEnvironment() { replace_environment_ = true; }
   // Keywords the next start puts on the command line after DOORCONF.CFG.
   void AddKeywords(std::vector<std::string> keywords) { keywords_ = std::move(keywords); }
   // Starts the door with the environment given and no line of this object's.
@@ -54,6 +57,8 @@ class RemoteCall {
   enum class HandOver {
     kInheritedSocket,  // a socket left open at descriptor kDoorSocket
     kStdio,            // the program's standard input and output are the caller's socket
+    kTerminal,         // they are a pty the board holds the master of, the program's
+                       // controlling terminal (the board pumps the caller's bytes through it)
     kNone,             // the program connects to the board itself (see TakeLine)
   };
   // Runs a program as a board does: `arguments` (the program first) in directory(), with
@@ -116,12 +121,15 @@ class RemoteCall {
   void Launch(const std::vector<std::string>& settings, int door_socket, StandardIo io,
               const std::vector<std::string>& program = {});
   bool ReadSome(int timeout_ms, std::size_t most = 65536);
+  // A 25x80 pty whose master is the caller's end; returns the slave.
+  int OpenCallersTerminal();
 
   std::string directory_;
   bool own_directory_ = true;
   int line_ = -1;  // the caller's end
   bool block_hang_ups_ = false;
   uid_t run_as_ = 0;
+  bool replace_environment_ = false;
   std::vector<std::string> keywords_;
   pid_t door_ = -1;
   // The caller's terminal, its screen and its keyboard's bytes, as both constructors make them.

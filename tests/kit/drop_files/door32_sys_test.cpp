@@ -36,6 +36,8 @@ TEST(ParseDoor32Sys, RealFilesFromBoards) {
   const kit::CallerRecord telnet = Parsed(Fixture("real_ec2game_talisman.door32"), &line);
   EXPECT_EQ(line.CommType, 2);
   EXPECT_EQ(line.Handle, 8);
+  EXPECT_EQ(line.Rate, 38400);
+  EXPECT_FALSE(line.RawSocket);
   EXPECT_EQ(telnet.PortSpeed, 38400);
   EXPECT_EQ(telnet.ComPort, 1);
   EXPECT_EQ(telnet.UserRecordNumber, 1);
@@ -47,10 +49,26 @@ TEST(ParseDoor32Sys, RealFilesFromBoards) {
 
   const kit::CallerRecord local = Parsed(Fixture("real_mg_advent_talisman.door32"), &line);
   EXPECT_EQ(line.CommType, 0);
+  EXPECT_EQ(line.Rate, 67600);
   EXPECT_EQ(local.PortSpeed, 1);  // local, whatever the rate "67600" says
   EXPECT_EQ(local.ComPort, 0);
   EXPECT_EQ(local.UserName, "Robbie Whiting");
   EXPECT_EQ(local.NodeNumber, 1);
+
+  // Synchronet's socket carries no telnet; WWIV writes comm type 0 for a remote caller.
+  const kit::CallerRecord synchronet = Parsed(Fixture("real_synchronet.door32"), &line);
+  EXPECT_EQ(line.CommType, 2);
+  EXPECT_EQ(line.Handle, 7);
+  EXPECT_TRUE(line.RawSocket);
+  EXPECT_EQ(synchronet.UserName, "Rob Swindell");
+  EXPECT_EQ(synchronet.PortSpeed, 38400);
+  const kit::CallerRecord wwiv = Parsed(Fixture("real_wwiv.door32"), &line);
+  EXPECT_EQ(line.CommType, 0);
+  EXPECT_EQ(line.Rate, 38400);
+  EXPECT_FALSE(line.RawSocket);
+  EXPECT_EQ(wwiv.PortSpeed, 1);  // local until a line is set
+  EXPECT_EQ(wwiv.UserName, "Rob Fan");
+  EXPECT_EQ(wwiv.NodeNumber, 3);
 
   const kit::CallerRecord test = Parsed(Fixture("real_bbs_sabacc.door32"), &line);
   EXPECT_EQ(line.Handle, 8);
@@ -100,16 +118,25 @@ class Door32Handover : public drop_file_test::DropFileTest {
     serial::ComClose(1, status);
     host::CloseLines();
     machine::SetWaiter(nullptr);
-    for (const int fd : {socket_[0], socket_[1], master_, slave_, file_})
+    for (const int fd : {socket_[0], socket_[1], set_[0], set_[1], master_, slave_, file_})
       if (fd >= 0) close(fd);
     DropFileTest::TearDown();
   }
 
-  // A DOOR32.SYS with the given first three lines.
-  void WriteDoor32(int comm_type, int handle, int rate = 38400) const {
+  // A DOOR32.SYS with the given first four lines.
+  void WriteDoor32(int comm_type, int handle, int rate = 38400,
+                   const std::string& board = "Board v1") const {
     WriteFile("DOOR32.SYS", std::to_string(comm_type) + "\n" + std::to_string(handle) + "\n" +
-                                std::to_string(rate) +
-                                "\nBoard v1\n7\nSam Caller\nsam\n20\n45\n1\n2\n");
+                                std::to_string(rate) + "\n" + board +
+                                "\n7\nSam Caller\nsam\n20\n45\n1\n2\n");
+  }
+  // A line the sysop set for COM1: the door's end of a second socket pair.
+  void SetLine() {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, set_), 0);
+    host::HostSettings settings;
+    settings.com_lines[0] = "fd:" + std::to_string(set_[0]);
+    host::AttachLines(settings);
+    machine::SetWaiter(nullptr);
   }
 
   // The door says hello; what the far end of a descriptor got.
@@ -120,6 +147,7 @@ class Door32Handover : public drop_file_test::DropFileTest {
   }
 
   int socket_[2] = {-1, -1};  // [0] the board leaves it in the door, [1] the caller's end
+  int set_[2] = {-1, -1};     // the sysop's line: [0] the door's, [1] the caller's
   int master_ = -1, slave_ = -1, file_ = -1;
 };
 
@@ -151,19 +179,52 @@ TEST_F(Door32Handover, SerialHandleIsAnInheritedTerminal) {
 }
 
 TEST_F(Door32Handover, SetLineWinsOverTheHandle) {
-  int other[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, other), 0);
-  host::HostSettings settings;
-  settings.com_lines[0] = "fd:" + std::to_string(other[0]);
-  host::AttachLines(settings);
-  machine::SetWaiter(nullptr);
+  SetLine();
   WriteDoor32(2, socket_[0]);
   ASSERT_EQ(Run([] { kit::ReadDoor32Sys("", ""); }), std::nullopt) << Shown(1);
-  EXPECT_EQ(HelloAt(other[1]), "hello");
+  EXPECT_EQ(HelloAt(set_[1]), "hello");
   EXPECT_EQ(line_test::ReadAvailable(socket_[1], 100), "");
-  host::CloseLines();
-  close(other[0]);
-  close(other[1]);
+}
+
+// Boards write comm type 0 for remote callers too: one that runs them on standard input and
+// output, one that leaves the socket open at the handle. The sysop's line makes it the call it
+// is, at the file's rate (0: the line's stand-in rate).
+TEST_F(Door32Handover, SetLineWinsOverCommTypeZero) {
+  const struct {
+    int handle, rate, opened;
+  } cases[] = {{-1, 38400, 38400}, {socket_[0], 38400, 38400}, {-1, 0, 38400}, {0, 57600, 57600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handle);
+    SetLine();
+    WriteDoor32(0, c.handle, c.rate);
+    ASSERT_EQ(Run([] { kit::ReadDoor32Sys("", ""); }), std::nullopt) << Shown(1);
+    EXPECT_EQ(kit::Caller.ComPort, 1);
+    EXPECT_EQ(kit::Caller.PortSpeed, c.opened);
+    EXPECT_EQ(HelloAt(set_[1]), "hello");
+    EXPECT_EQ(line_test::ReadAvailable(socket_[1], 50), "");
+    int status = 0;
+    serial::ComClose(1, status);
+    host::CloseLines();
+    close(set_[0]);
+    close(set_[1]);
+    set_[0] = set_[1] = -1;
+  }
+}
+
+// Synchronet decodes telnet itself: the socket it leaves has none, and the door speaks none on
+// it. Other boards' comm type 2 sockets stay telnet.
+TEST_F(Door32Handover, ASynchronetSocketCarriesNoTelnet) {
+  WriteDoor32(2, socket_[0], 38400, "Synchronet BBS for Linux  Version 3.22a");
+  ASSERT_EQ(Run([] { kit::ReadDoor32Sys("", ""); }), std::nullopt) << Shown(1);
+  EXPECT_EQ(HelloAt(socket_[1]), "hello");
+  line_test::WriteAll(socket_[1],
+                      "\xff"
+                      "y");
+  machine::StepTicks(2);
+  EXPECT_EQ(kit::Caller.ComPort, 1);
+  int count = 0, status = 0;
+  serial::ComRxCount(1, count, status);
+  EXPECT_EQ(count, 2);  // FFh is a key, not the start of a telnet command
 }
 
 TEST_F(Door32Handover, HandleThatCannotBeTheLine) {

@@ -188,6 +188,19 @@ TEST_F(DoorStartUpTest, LocalRunsNeedTheConsole) {
   }
 }
 
+// A drop file that makes the call local, with no console to take it: the board's log of the
+// door's standard error hears of it, with what would make it the remote call it may be.
+TEST_F(DoorStartUpTest, ALocalCallOnAHeadlessConsoleIsTold) {
+  WriteFile("conf.cfg", "door32.sys\r\nBoard\r\nPat\r\nSysop\r\n");
+  WriteFile("door32.sys", "0\n-1\n38400\nBoard v1\n7\nSam Caller\nsam\n20\n45\n1\n2\n");
+  EXPECT_EQ(StartUp("conf.cfg"), std::nullopt);
+  EXPECT_EQ(kit::Caller.PortSpeed, 1);
+  EXPECT_EQ(messages_,
+            "A local call ( DOOR32.SYS ), but the console is headless: nobody here can answer it. "
+            "No line is attached to COM1; set TQ_COM1 (a device, stdio, fd:N, tcp:HOST:PORT, "
+            "listen:HOST:PORT or unix:PATH).\n");
+}
+
 TEST_F(DoorStartUpTest, ConfigurationLinesAndKitDefaults) {
   WriteFile("conf.cfg", kConfiguration);
   clock_.Set(9, 41, 59);

@@ -113,8 +113,8 @@ TEST_F(RemoteConnectionTest, PortWithoutALineNamesTheSettingToGive) {
   EXPECT_EQ(Shown(row), "Error -9 opening comm port");
   // Longer than a row: it runs on into the next one.
   EXPECT_EQ(Text(row + 1) + Shown(row + 2),
-            "No line is attached to COM1; set TQ_COM1 (a device, stdio, fd:N, tcp:HOST:PORT or "
-            "listen:HOST:PORT).");
+            "No line is attached to COM1; set TQ_COM1 (a device, stdio, fd:N, tcp:HOST:PORT, "
+            "listen:HOST:PORT or unix:PATH).");
   EXPECT_EQ(Attr(row, 1), machine::kLightRed);
   EXPECT_EQ(Attr(row + 1, 1), machine::kLightRed);
 }

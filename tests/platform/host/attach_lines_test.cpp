@@ -68,8 +68,8 @@ TEST_F(AttachLinesTest, EachSettingBecomesAUartOrAMessageNamingIt) {
   EXPECT_EQ(LineProblem(2), messages[0]);
   EXPECT_EQ(LineProblem(3), messages[1]);
   EXPECT_EQ(LineProblem(4),
-            "No line is attached to COM4; set TQ_COM4 (a device, stdio, fd:N, tcp:HOST:PORT or "
-            "listen:HOST:PORT).");
+            "No line is attached to COM4; set TQ_COM4 (a device, stdio, fd:N, tcp:HOST:PORT, "
+            "listen:HOST:PORT or unix:PATH).");
 
   // The telnet line is live behind COM1.
   machine::Step();
@@ -100,7 +100,7 @@ TEST_F(AttachLinesTest, OnlyATtyIsASerialDevice) {
   int inherited_master = -1, inherited = -1;
   ASSERT_EQ(openpty(&inherited_master, &inherited, nullptr, nullptr, nullptr), 0);
   std::string problem;
-  ASSERT_TRUE(AttachInheritedLine(4, inherited, true, problem)) << problem;
+  ASSERT_TRUE(AttachInheritedLine(4, inherited, true, false, problem)) << problem;
   EXPECT_TRUE(ComLineIsSerialDevice(4));
   CloseLines();
   EXPECT_FALSE(ComLineIsSerialDevice(2));
@@ -123,8 +123,8 @@ TEST_F(AttachLinesTest, BadValuesAndASecondStdioAreRefused) {
   const auto messages = AttachLines(settings);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0],
-            "TQ_COM1=stdio,telnet : telnet needs a socket line (fd:N, tcp:HOST:PORT or "
-            "listen:HOST:PORT)");
+            "TQ_COM1=stdio,telnet : telnet needs a socket line (fd:N, tcp:HOST:PORT, "
+            "listen:HOST:PORT or unix:PATH)");
   EXPECT_EQ(messages[1],
             "TQ_COM3=stdio : standard input and output already stand behind another COM port");
   EXPECT_TRUE(UartAt(0x2F8));
@@ -241,29 +241,61 @@ TEST_F(AttachLinesTest, InheritedDescriptorTakesTheDoor32Options) {
   ASSERT_TRUE(AttachLines(settings).empty());
   EXPECT_FALSE(ComLineSet(1));
   std::string problem;
-  EXPECT_FALSE(AttachInheritedLine(1, pair[0], false, problem));
-  EXPECT_EQ(problem, "TQ_DOOR32=bogus : unknown option \"bogus\" (telnet, paced or utf8)");
+  EXPECT_FALSE(AttachInheritedLine(1, pair[0], false, true, problem));
+  EXPECT_EQ(problem, "TQ_DOOR32=bogus : unknown option \"bogus\" (telnet, paced, utf8 or utf8in)");
   EXPECT_FALSE(UartAt(0x3F8));
   CloseLines();
 
   settings.door32 = "paced,utf8";
   AttachLines(settings);
   machine::StartMachineThread();
-  ASSERT_TRUE(AttachInheritedLine(1, pair[0], false, problem)) << problem;
+  ASSERT_TRUE(AttachInheritedLine(1, pair[0], false, true, problem)) << problem;
   EXPECT_TRUE(machine::MachineThreadRunning());
   EXPECT_EQ(LineProblem(1), "");
   EXPECT_EQ(ReadAvailable(pair[1]).substr(0, 3), "\xFF\xFB\x01");  // telnet, by itself
   machine::Out(kCom1 + uart::kThr, 0xC4);
   EXPECT_EQ(ReadAvailable(pair[1]), "\xE2\x94\x80");  // UTF-8 inside it
   // A second line for the same port is refused.
-  EXPECT_FALSE(AttachInheritedLine(1, pair[0], false, problem));
+  EXPECT_FALSE(AttachInheritedLine(1, pair[0], false, true, problem));
   EXPECT_EQ(problem, "the ports of COM1 are already in use");
   CloseLines();
   // Not open: nothing to attach and nothing to say.
-  EXPECT_FALSE(AttachInheritedLine(1, -1, false, problem));
+  EXPECT_FALSE(AttachInheritedLine(1, -1, false, true, problem));
   EXPECT_EQ(problem, "");
   close(pair[0]);
   close(pair[1]);
+}
+
+// A board that decodes telnet itself hands over a socket without it: TQ_DOOR32's "raw" says so
+// where the file cannot, and a socket the board is known to leave raw gets no telnet either.
+// Either way a caller's FFh is a key and the door's first bytes are its own.
+TEST_F(AttachLinesTest, ARawBoardSocketGetsNoTelnet) {
+  const struct {
+    const char* door32;
+    bool telnet;  // what the drop file's reader asks for
+  } cases[] = {{"raw", true}, {"utf8in,raw", true}, {"", false}, {"paced", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.door32);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    HostSettings settings;
+    settings.door32 = c.door32;
+    AttachLines(settings);
+    std::string problem;
+    ASSERT_TRUE(AttachInheritedLine(1, pair[0], false, c.telnet, problem)) << problem;
+    EXPECT_EQ(ReadAvailable(pair[1], 100), "");  // no negotiation
+    UartSend("\xdb\xff");
+    EXPECT_EQ(ReadAvailable(pair[1]), "\xdb\xff");
+    WriteAll(pair[1],
+             "A\xff"
+             "B");
+    EXPECT_EQ(UartReceive(),
+              "A\xff"
+              "B");
+    CloseLines();
+    close(pair[0]);
+    close(pair[1]);
+  }
 }
 
 TEST_F(AttachLinesTest, SetPortsAreTold) {

@@ -119,7 +119,7 @@ TEST(ConsoleLineCheck, AHandedOverTerminalIsGivenUpByTheConsole) {
     std::string said;
     if (host::ConsoleHeadless()) said += "no console to begin with ";
     std::string problem;
-    if (!host::AttachInheritedLine(1, STDIN_FILENO, true, problem))
+    if (!host::AttachInheritedLine(1, STDIN_FILENO, true, false, problem))
       said += "not attached " + problem;
     if (!host::ConsoleHeadless()) said += "console still reads the caller's terminal ";
     host::CloseConsole();

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/machine/machine.h"
 #include "platform/machine/uart.h"
@@ -196,6 +200,84 @@ TEST(ConnectLine, NamesWhyItCouldNotConnect) {
   std::string error;
   EXPECT_FALSE(OpenConnectLine("127.0.0.1", std::to_string(port), error));
   EXPECT_EQ(error, "connection refused");
+}
+
+// A Unix socket bound in a folder of the test's own, not yet listening.
+class UnixLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quips-unix-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    path_ = folder_ + "/wwivexec.sock";
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path_.copy(address.sun_path, path_.size());
+    ASSERT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  void TearDown() override {
+    machine::PowerOn();
+    close(listener_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::string folder_, path_;
+  int listener_ = -1;
+};
+
+TEST_F(UnixLine, TalksToTheBoardAndSeesItHangUp) {
+  ASSERT_EQ(listen(listener_, 1), 0);
+  machine::PowerOn();
+  std::string error;
+  auto line = OpenUnixLine(path_, error);
+  ASSERT_TRUE(line) << error;
+  ASSERT_TRUE(machine::AttachComLine(1, line.get()));
+  const int board = accept(listener_, nullptr, nullptr);
+  ASSERT_GE(board, 0);
+  UartSend("to board\xFF");
+  EXPECT_EQ(ReadAvailable(board), "to board\xFF");
+  WriteAll(board, "from board");
+  ASSERT_TRUE(Readable(line->InputDescriptor()));
+  EXPECT_EQ(UartReceive(), "from board");
+  close(board);
+  ASSERT_TRUE(Readable(line->InputDescriptor()));
+  EXPECT_EQ(UartModemStatus() & uart::kMsrDcd, 0);
+}
+
+TEST_F(UnixLine, NamesWhyItCouldNotConnect) {
+  std::string error;
+  EXPECT_FALSE(OpenUnixLine(path_, error));  // bound, but nobody listens
+  EXPECT_EQ(error, "connection refused");
+  EXPECT_FALSE(OpenUnixLine(folder_ + "/none.sock", error));
+  EXPECT_EQ(error, "no such file or directory");
+}
+
+// Another user listening at the path the board named would get the caller's session: the
+// door talks only to a socket its own user or root serves.
+TEST_F(UnixLine, RefusesASocketAnotherUserServes) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  int listening[2];
+  ASSERT_EQ(pipe(listening), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // The credentials a connecting peer sees are those of the process that called listen.
+    if (setgid(65534) != 0 || setuid(65534) != 0 || listen(listener_, 1) != 0) _exit(2);
+    const char ready = 1;
+    if (write(listening[1], &ready, 1) != 1) _exit(2);
+    pause();
+    _exit(0);
+  }
+  close(listening[1]);
+  char ready = 0;
+  ASSERT_EQ(read(listening[0], &ready, 1), 1);
+  close(listening[0]);
+  std::string error;
+  EXPECT_FALSE(OpenUnixLine(path_, error));
+  EXPECT_EQ(error, "the socket is served by user 65534, not by this door's user or root");
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
 }
 
 TEST(ListenLine, CarrierRisesWhenTheCallerConnects) {

@@ -62,5 +62,68 @@ TEST(Utf8Decoder, AnUnfinishedCharacterWaitsForItsLastByte) {
   EXPECT_EQ(Decoded(decoder, "\x90x"), "\xcdx");  // U+2550, the double frame line
 }
 
+std::string KeysDecoded(Utf8KeyDecoder& decoder, const std::string& bytes) {
+  std::vector<std::uint8_t> out;
+  DecodeUtf8Keys(decoder,
+                 std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);
+  return std::string(out.begin(), out.end());
+}
+
+// One board entry, two callers: a UTF-8 terminal's characters and a code page 437 terminal's
+// bytes are both read as the caller meant them.
+TEST(Utf8KeyDecoder, Utf8CharactersAndCodePage437BytesAlike) {
+  const struct {
+    std::string typed;
+    std::string read;
+  } cases[] = {
+      {"Caf\xc3\xa9 Gr\xc3\xbc\xc3\x9f", "Caf\x82 Gr\x81\xe1"},  // UTF-8
+      {"Caf\x82 Gr\x81\xe1", "Caf\x82 Gr\x81\xe1"},              // code page 437 as it is
+      {"\xe2\x94\x80\xe2\x82\xac", "\xc4?"},  // a frame line; the euro sign has no form
+      {"\xe2\x8c\x82\xe2\x98\xba", "??"},     // pictures of DEL and Ctrl-A stay pictures
+      {"a\r\b\x7f\x1b[A\t"s + '\0', "a\r\b\x7f\x1b[A\t"s + '\0'},
+      // Bytes that start no character are themselves: a stray continuation, C0, C1, F5-FF.
+      {"\x80\xbf\xc0\xc1\xf5\xfe\xff", "\x80\xbf\xc0\xc1\xf5\xfe\xff"},
+      // A sequence that breaks off is the bytes it was, and the byte that broke it starts afresh.
+      {"\xc9\xcd\xcd", "\xc9\xcd\xcd"},  // a frame corner and lines in code page 437
+      {"\xe2\x94z", "\xe2\x94z"},
+      {"\xe2\x94\r", "\xe2\x94\r"},
+      {"\xf0\x9f\x98\x1b[A", "\xf0\x9f\x98\x1b[A"},
+      {"\xc3\xc3\xb6", "\xc3\x94"},
+      {"\xe0\x80", "\xe0\x80"},                  // overlong
+      {"\xed\xa0\x80", "\xed\xa0\x80"},          // a surrogate
+      {"\xf4\x90\x80\x80", "\xf4\x90\x80\x80"},  // past U+10FFFF
+      // A code page 437 pair that happens to be UTF-8 ("\u255e\u00e9") reads as that character.
+      {"\xc6\x82", "?"},
+      {"\xc9\xcd\xbb", "\xc9?"},
+      {"\xc3\xa9", "\x82"},  // "\u251c\u00a9" in code page 437: a UTF-8 "\u00e9" wins
+  };
+  for (const auto& c : cases) {
+    Utf8KeyDecoder whole;
+    std::vector<std::uint8_t> rest;
+    std::string read = KeysDecoded(whole, c.typed);
+    ReleaseUtf8Keys(whole, rest);
+    EXPECT_EQ(read + std::string(rest.begin(), rest.end()), c.read) << c.typed;
+    Utf8KeyDecoder pieces;
+    read.clear();
+    for (const char byte : c.typed) read += KeysDecoded(pieces, std::string(1, byte));
+    rest.clear();
+    ReleaseUtf8Keys(pieces, rest);
+    EXPECT_EQ(read + std::string(rest.begin(), rest.end()), c.read) << c.typed;
+  }
+}
+
+TEST(Utf8KeyDecoder, ABegunSequenceIsHeldUntilItEndsOrIsReleased) {
+  Utf8KeyDecoder decoder;
+  EXPECT_EQ(KeysDecoded(decoder, "\xe2\x95"), "");
+  EXPECT_EQ(decoder.held_count, 2);
+  EXPECT_EQ(KeysDecoded(decoder, "\x90"), "\xcd");
+  EXPECT_EQ(decoder.held_count, 0);
+  EXPECT_EQ(KeysDecoded(decoder, "\xc6"), "");  // a code page 437 caller's one key
+  std::vector<std::uint8_t> out;
+  ReleaseUtf8Keys(decoder, out);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "\xc6");
+  EXPECT_EQ(decoder.held_count, 0);
+}
+
 }  // namespace
 }  // namespace host
