@@ -64,7 +64,7 @@ std::unique_ptr<machine::Line> BuildLine(const LineSetting& setting, ListenLine*
       bottom = OpenConnectLine(setting.host, setting.port, error);
       break;
     case LineKind::kUnix:
-      line = OpenUnixLine(setting.path, error);
+      bottom = OpenUnixLine(setting.path, error);
       break;
     case LineKind::kListen: {
       auto listen = OpenListenLine(setting.host, setting.port, error);

@@ -218,13 +218,14 @@ std::unique_ptr<SocketLine> OpenUnixLine(const std::string& path, std::string& e
     close(s);
     return nullptr;
   }
-  // Who listens is who gets the caller: the process on the far side, whoever owns the path.
+  // Who listens is who gets the caller: the process on the far side, whoever owns the path. The
+  // board that hands over such a socket runs as the door's own user; root's sockets are the
+  // system's services, which a path given as an argument must never put a caller through to.
   ucred peer{};
   socklen_t size = sizeof peer;
-  if (getsockopt(s, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
-      (peer.uid != geteuid() && peer.uid != 0)) {
-    error = "the socket is served by user " + std::to_string(peer.uid) +
-            ", not by this door's user or root";
+  if (getsockopt(s, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
+    error =
+        "the socket is served by user " + std::to_string(peer.uid) + ", not by this door's user";
     close(s);
     return nullptr;
   }

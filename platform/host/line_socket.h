@@ -54,7 +54,8 @@ std::unique_ptr<SocketLine> OpenDescriptorLine(int descriptor, std::string& erro
 std::unique_ptr<SocketLine> OpenConnectLine(const std::string& host, const std::string& port,
                                             std::string& error);
 // unix:PATH: connects to a Unix stream socket. Only a socket served by this program's own user
-// or root is taken: a socket another user planted at the path would otherwise get the caller.
+// is taken: a socket another user planted at the path, or a service of the system's, would
+// otherwise get the caller.
 std::unique_ptr<SocketLine> OpenUnixLine(const std::string& path, std::string& error);
 // listen:HOST:PORT: binds and listens; the caller comes later.
 std::unique_ptr<ListenLine> OpenListenLine(const std::string& host, const std::string& port,

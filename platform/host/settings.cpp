@@ -81,6 +81,9 @@ std::string SysopsOnly(const std::string& name, const std::string& value) {
                                         : name + " with a tcp: line to another host than loopback";
     case LineKind::kStdio:
     case LineKind::kDescriptor:
+    // A board hands its Unix socket's path as an argument; the line takes only a socket the
+    // door's own user serves.
+    case LineKind::kUnix:
       return "";
   }
   return "";

@@ -429,6 +429,9 @@ std::optional<int> RemoteCall::WaitForExit(std::chrono::milliseconds timeout) {
     int status = 0;
     if (waitpid(door_, &status, WNOHANG) == door_) {
       door_ = -1;
+      // What the door sent before it ended is the caller's too, read or not.
+      while (ReadSome(0)) {
+      }
       if (WIFEXITED(status)) return WEXITSTATUS(status);
       return 128 + WTERMSIG(status);
     }

@@ -253,8 +253,9 @@ TEST_F(UnixLine, NamesWhyItCouldNotConnect) {
   EXPECT_EQ(error, "no such file or directory");
 }
 
-// Another user listening at the path the board named would get the caller's session: the
-// door talks only to a socket its own user or root serves.
+// Another user listening at the path the board named would get the caller's session, and a
+// service of root's would get whatever the caller types: the door talks only to a socket its
+// own user serves.
 TEST_F(UnixLine, RefusesASocketAnotherUserServes) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
   int listening[2];
@@ -275,9 +276,35 @@ TEST_F(UnixLine, RefusesASocketAnotherUserServes) {
   close(listening[0]);
   std::string error;
   EXPECT_FALSE(OpenUnixLine(path_, error));
-  EXPECT_EQ(error, "the socket is served by user 65534, not by this door's user or root");
+  EXPECT_EQ(error, "the socket is served by user 65534, not by this door's user");
   kill(other, SIGKILL);
   waitpid(other, nullptr, 0);
+}
+
+TEST_F(UnixLine, RefusesASocketRootServesToADoorOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as root and connect as another user";
+  ASSERT_EQ(listen(listener_, 1), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 0777), 0);
+  int answer[2];
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t door = fork();
+  ASSERT_GE(door, 0);
+  if (door == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    std::string error;
+    const bool opened = OpenUnixLine(path_, error) != nullptr;
+    const std::string told = opened ? "opened" : error;
+    _exit(write(answer[1], told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 2);
+  }
+  close(answer[1]);
+  char told[200] = {};
+  const ssize_t got = read(answer[0], told, sizeof told - 1);
+  close(answer[0]);
+  int status = 0;
+  waitpid(door, &status, 0);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(told, got), "the socket is served by user 0, not by this door's user");
 }
 
 TEST(ListenLine, CarrierRisesWhenTheCallerConnects) {
