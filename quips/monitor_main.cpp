@@ -18,7 +18,11 @@ constexpr char kUsage[] =
     "Usage: quips-monitor               lists the running doors\n"
     "       quips-monitor NODE          attaches to the door on that node\n"
     "       quips-monitor NODE.PROCESS  attaches to that one of two doors on a node\n"
-    "       quips-monitor --help        shows this; more in quips-monitor(1)\n";
+    "       quips-monitor --help        shows this; more in quips-monitor(1)\n"
+    "A door waiting for its caller is node 0 until the caller comes. The doors\n"
+    "are in TQ_MONITOR, else in $XDG_RUNTIME_DIR/quips-monitor and\n"
+    "/tmp/quips-monitor-UID; a folder or socket of another user is refused.\n"
+    "Exit code: 0 listed or attached, 1 not attached, 2 a wrong argument.\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
