@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -276,7 +277,7 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_socke
     _exit(127);
   std::vector<std::string> words = program;
   if (words.empty()) {
-    words = {QUIPS_BINARY, "DOORCONF.CFG"};
+    words = {door_binary_, "DOORCONF.CFG"};
     words.insert(words.end(), keywords_.begin(), keywords_.end());
   }
   std::vector<char*> arguments;
@@ -439,6 +440,23 @@ std::optional<int> RemoteCall::WaitForExit(std::chrono::milliseconds timeout) {
     // Keep reading: a door that waits for room must not be held up by this side.
     if (!ReadSome(1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+void RemoteCall::RunAsUser(uid_t uid) {
+  run_as_ = uid;
+  // The build may lie in a folder only its owner may enter (a clone under mktemp -d): the other
+  // user runs a copy in a folder of its own that everyone may enter, made once for all calls.
+  static const std::string copy = [] {
+    char pattern[] = "/tmp/quips-door-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    const std::string door = folder + "/quips";
+    std::filesystem::copy_file(QUIPS_BINARY, door);
+    static const std::string removed_at_exit = folder;
+    std::atexit([] { std::filesystem::remove_all(removed_at_exit); });
+    return door;
+  }();
+  door_binary_ = copy;
 }
 
 }  // namespace door_test

@@ -44,7 +44,8 @@ class RemoteCall {
   void BlockHangUpsAtStart() { block_hang_ups_ = true; }
   // The next start runs the door as this user (root switching to it before the door starts),
   // as a board that runs its doors under a user of their own does.
-  void RunAsUser(uid_t uid) { run_as_ = uid; }
+  // The door is then a copy that user can reach, wherever the build lies.
+  void RunAsUser(uid_t uid);
   // The next start gives the program only the environment it is given (and the test's clock),
   // as a board does whose door entry names the door's environment whole.
   void ReplaceEnvironment() { replace_environment_ = true; }
@@ -129,6 +130,7 @@ class RemoteCall {
   int line_ = -1;  // the caller's end
   bool block_hang_ups_ = false;
   uid_t run_as_ = 0;
+  std::string door_binary_ = QUIPS_BINARY;
   bool replace_environment_ = false;
   std::vector<std::string> keywords_;
   pid_t door_ = -1;
