@@ -17,7 +17,7 @@ void RewriteCallInfo();
 // 28 LOCAL or REMOTE. The speed code of line 2 is the port's to judge, a code outside the table
 // included.
 std::string CallInfoProblem(std::string_view bytes);
-inline constexpr DropFileShape kCallInfoShape{"CALLINFO.BBS", CallInfoProblem, true};
+inline constexpr DropFileShape kCallInfoShape{"CALLINFO.BBS", CallInfoProblem};
 
 // The file's lines into the caller record, port decisions included (the file handling and the
 // common reader steps aside). Lines the file lacks read as empty.

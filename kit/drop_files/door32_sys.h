@@ -32,6 +32,6 @@ void ReadDoor32Sys(const std::string& irq_override, const std::string& address_o
 // The shape of a DOOR32.SYS: 10 lines (the node may be left out); line 1 the comm type 0, 1 or
 // 2, lines 2 and 3 numbers.
 std::string Door32SysProblem(std::string_view bytes);
-inline constexpr DropFileShape kDoor32SysShape{"DOOR32.SYS", Door32SysProblem, false};
+inline constexpr DropFileShape kDoor32SysShape{"DOOR32.SYS", Door32SysProblem};
 
 }  // namespace kit

@@ -16,7 +16,7 @@ void RewriteDoorSys();
 // The shape of a DOOR.SYS: 31 lines; line 1 a port (COM1: or COM1), line 4 the node number, lines
 // 6-9 Y or N.
 std::string DoorSysProblem(std::string_view bytes);
-inline constexpr DropFileShape kDoorSysShape{"DOOR.SYS", DoorSysProblem, true};
+inline constexpr DropFileShape kDoorSysShape{"DOOR.SYS", DoorSysProblem};
 
 // The file's lines into the caller record, port decisions included (the file handling and the
 // common reader steps aside). Lines the file lacks read as empty.

@@ -16,7 +16,7 @@ void RewriteDorInfo();
 // The shape of a DORINFOn.DEF: 12 lines; line 4 a port (COM1), line 5 beginning with the rate,
 // lines 10-12 numbers.
 std::string DorInfoProblem(std::string_view bytes);
-inline constexpr DropFileShape kDorInfoShape{"DORINFOn.DEF", DorInfoProblem, true};
+inline constexpr DropFileShape kDorInfoShape{"DORINFOn.DEF", DorInfoProblem};
 
 // The file's lines into the caller record, port decisions included (the file handling and the
 // common reader steps aside). Lines the file lacks read as empty.

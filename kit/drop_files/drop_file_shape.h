@@ -15,7 +15,6 @@ struct DropFileShape {
   const char* layout;  // the layout's file name, for the sysop: "PCBOARD.SYS"
   // Empty when the bytes have the layout's shape, else what was expected and where.
   std::string (*problem)(std::string_view bytes);
-  bool written_back;  // the door writes the caller's state back into it at exit
 };
 
 // Each check looks at the lines whose form the layout fixes and that every board was seen to

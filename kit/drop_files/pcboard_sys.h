@@ -21,7 +21,7 @@ constexpr std::size_t kPcbRecordSize = 128;
 // beside a blank or NUL) and the sysop-next letter (N, X, a blank or NUL). The two records cannot
 // be told apart by their bytes; the sysop's keyword decides.
 std::string PcbRecordProblem(std::string_view bytes);
-inline constexpr DropFileShape kPcboardSysShape{"PCBOARD.SYS", PcbRecordProblem, true};
+inline constexpr DropFileShape kPcboardSysShape{"PCBOARD.SYS", PcbRecordProblem};
 
 // The record's fields into the caller record (the file handling and common reader steps
 // aside). ParsePcb12 takes its serial port from caller.DropFileType.
