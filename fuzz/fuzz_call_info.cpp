@@ -11,7 +11,6 @@
 #include "fuzz/text_drop_file_checks.h"
 #include "kit/drop_files/call_info.h"
 #include "kit/drop_files/drop_file_fields.h"
-#include "kit/drop_files/drop_file_shape.h"
 #include "platform/dos/files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "kit/drop_files/door32_sys.h"
-#include "kit/drop_files/drop_file_shape.h"
+#include "kit/drop_files/door_sys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "fuzz/text_drop_file_checks.h"
+#include "kit/drop_files/door32_sys.h"
 #include "kit/drop_files/door_sys.h"
 #include "kit/drop_files/drop_file_fields.h"
-#include "kit/drop_files/drop_file_shape.h"
+#include "kit/drop_files/pcboard_sys.h"
 #include "platform/dos/files.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/drop_files/drop_file_shape.h"
+#include "kit/drop_files/door_sys.h"
 #include "kit/drop_files/pcboard_sys.h"
 
 namespace {

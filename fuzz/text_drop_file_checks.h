@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/drop_files/call_info.h"
+#include "kit/drop_files/door_sys.h"
+#include "kit/drop_files/dor_info.h"
 #include "kit/drop_files/drop_file_fields.h"
-#include "kit/drop_files/drop_file_shape.h"
 #include "kit/state/caller_record.h"
 
 namespace fuzz_checks {

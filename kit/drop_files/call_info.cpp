@@ -111,6 +111,15 @@ std::string RewrittenCallInfo(std::string_view file, const CallerRecord& caller,
   return out;
 }
 
+std::string CallInfoProblem(std::string_view bytes) {
+  return LineChecks(bytes)
+      .Count(29)
+      .Numbers({4})
+      .OneOf(6, {"COLOR", "MONO"}, "COLOR or MONO")
+      .OneOf(28, {"LOCAL", "REMOTE"}, "LOCAL or REMOTE")
+      .problem;
+}
+
 void ReadCallInfo(const std::string& irq_override, const std::string& address_override) {
   BeginReader();
   ParseCallInfo(ReadDropFileOrEnd(kCallInfoShape), Caller);

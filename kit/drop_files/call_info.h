@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/drop_files/drop_file_shape.h"
 #include "kit/state/caller_record.h"
 
 namespace kit {
@@ -11,6 +12,12 @@ namespace kit {
 // caller record.
 void ReadCallInfo(const std::string& irq_override, const std::string& address_override);
 void RewriteCallInfo();
+
+// The shape of a CALLINFO.BBS: 29 lines; line 4 the security level, line 6 COLOR or MONO, line
+// 28 LOCAL or REMOTE. The speed code of line 2 is the port's to judge, a code outside the table
+// included.
+std::string CallInfoProblem(std::string_view bytes);
+inline constexpr DropFileShape kCallInfoShape{"CALLINFO.BBS", CallInfoProblem};
 
 // The file's lines into the caller record, port decisions included (the file handling and the
 // common reader steps aside). Lines the file lacks read as empty.

@@ -78,6 +78,14 @@ Door32Line ParseDoor32Sys(std::string_view file, CallerRecord& caller) {
   return line;
 }
 
+std::string Door32SysProblem(std::string_view bytes) {
+  return LineChecks(bytes)
+      .Count(10)
+      .OneOf(1, {"0", "1", "2"}, "the comm type 0, 1 or 2")
+      .Numbers({2, 3})
+      .problem;
+}
+
 void ReadDoor32Sys(const std::string& irq_override, const std::string& address_override) {
   BeginReader();
   const Door32Line line = ParseDoor32Sys(ReadDropFileOrEnd(kDoor32SysShape), Caller);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/drop_files/drop_file_shape.h"
 #include "kit/state/caller_record.h"
 
 namespace kit {
@@ -27,5 +28,10 @@ struct Door32Line {
 Door32Line ParseDoor32Sys(std::string_view file, CallerRecord& caller);
 
 void ReadDoor32Sys(const std::string& irq_override, const std::string& address_override);
+
+// The shape of a DOOR32.SYS: 10 lines (the node may be left out); line 1 the comm type 0, 1 or
+// 2, lines 2 and 3 numbers.
+std::string Door32SysProblem(std::string_view bytes);
+inline constexpr DropFileShape kDoor32SysShape{"DOOR32.SYS", Door32SysProblem};
 
 }  // namespace kit

@@ -114,6 +114,18 @@ std::string RewrittenDoorSys(std::string_view file, CallerRecord& caller, int mi
   return out;
 }
 
+std::string DoorSysProblem(std::string_view bytes) {
+  return LineChecks(bytes)
+      .Count(31)
+      .Port(1, "COM1:")
+      .Numbers({4})
+      .OneOf(6, {"Y", "N"}, "Y or N")
+      .OneOf(7, {"Y", "N"}, "Y or N")
+      .OneOf(8, {"Y", "N"}, "Y or N")
+      .OneOf(9, {"Y", "N"}, "Y or N")
+      .problem;
+}
+
 void ReadDoorSys(const std::string& irq_override, const std::string& address_override) {
   BeginReader();
   ParseDoorSys(ReadDropFileOrEnd(kDoorSysShape), Caller);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/drop_files/drop_file_shape.h"
 #include "kit/state/caller_record.h"
 
 namespace kit {
@@ -11,6 +12,11 @@ namespace kit {
 // caller record.
 void ReadDoorSys(const std::string& irq_override, const std::string& address_override);
 void RewriteDoorSys();
+
+// The shape of a DOOR.SYS: 31 lines; line 1 a port (COM1: or COM1), line 4 the node number, lines
+// 6-9 Y or N.
+std::string DoorSysProblem(std::string_view bytes);
+inline constexpr DropFileShape kDoorSysShape{"DOOR.SYS", DoorSysProblem};
 
 // The file's lines into the caller record, port decisions included (the file handling and the
 // common reader steps aside). Lines the file lacks read as empty.

@@ -76,6 +76,16 @@ std::string RewrittenDorInfo(std::string_view file, CallerRecord& caller, int mi
   return out;
 }
 
+std::string DorInfoProblem(std::string_view bytes) {
+  // The reader takes the rate from before the rate line's first blank.
+  return LineChecks(bytes)
+      .Count(12)
+      .Port(4, "COM1")
+      .BeginsWithDigit(5, "the rate (38400 BAUD,N,8,1 or 38400)")
+      .Numbers({10, 11, 12})
+      .problem;
+}
+
 void ReadDorInfo(const std::string& irq_override, const std::string& address_override) {
   BeginReader();
   ParseDorInfo(ReadDropFileOrEnd(kDorInfoShape), Caller);

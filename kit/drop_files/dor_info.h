@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/drop_files/drop_file_shape.h"
 #include "kit/state/caller_record.h"
 
 namespace kit {
@@ -11,6 +12,11 @@ namespace kit {
 // caller record.
 void ReadDorInfo(const std::string& irq_override, const std::string& address_override);
 void RewriteDorInfo();
+
+// The shape of a DORINFOn.DEF: 12 lines; line 4 a port (COM1), line 5 beginning with the rate,
+// lines 10-12 numbers.
+std::string DorInfoProblem(std::string_view bytes);
+inline constexpr DropFileShape kDorInfoShape{"DORINFOn.DEF", DorInfoProblem};
 
 // The file's lines into the caller record, port decisions included (the file handling and the
 // common reader steps aside). Lines the file lacks read as empty.

@@ -2,6 +2,7 @@
 
 #include "kit/basics/file_exists.h"
 #include "kit/drop_files/drop_file_fields.h"
+#include "kit/drop_files/drop_file_layouts.h"
 #include "kit/state/caller_record.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/files.h"
@@ -57,7 +58,7 @@ std::string ReadDropFileOrEnd(const DropFileShape& shape) {
     case dos::DosError::kNone: {
       const std::string problem = ShapeProblem(shape, bytes);
       if (problem.empty()) {
-        if (shape.written_back) dos::RemoveReplaceLeftovers(path);
+        if (WrittenBackAtExit(shape)) dos::RemoveReplaceLeftovers(path);
         file_as_read = bytes;
         return bytes;
       }

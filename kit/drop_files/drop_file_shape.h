@@ -1,17 +1,20 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
 // What a drop file must look like before a reader takes the caller from it or a write-back
-// writes into it. A file of another layout, or one that holds nothing, is left as it is.
+// writes into it. A file of another layout, or one that holds nothing, is left as it is. Each
+// layout's header gives its check and its shape, beside its reader.
 struct DropFileShape {
   const char* layout;  // the layout's file name, for the sysop: "PCBOARD.SYS"
   // Empty when the bytes have the layout's shape, else what was expected and where.
   std::string (*problem)(std::string_view bytes);
-  bool written_back;  // the door writes the caller's state back into it at exit
 };
 
 // Each check looks at the lines whose form the layout fixes and that every board was seen to
@@ -20,30 +23,32 @@ struct DropFileShape {
 // the rate alone) and the kit's own write-back pass. A file with fewer lines than the layout
 // has is refused: what its missing lines would hold is nowhere.
 
-// PCBOARD.SYS, both records: at least 128 bytes, beginning with four flag texts ("-1", or a 0
-// beside a blank or NUL) and the sysop-next letter (N, X, a blank or NUL). The two records
-// cannot be told apart by their bytes; the sysop's keyword decides.
-std::string PcbRecordProblem(std::string_view bytes);
+// The checks of a text layout's lines (numbered from 1), in order; after the first that fails
+// the rest do nothing, so problem says what failed first:
+//   LineChecks(bytes).Count(12).Port(4, "COM1").Numbers({10, 11, 12}).problem
+class LineChecks {
+ public:
+  explicit LineChecks(std::string_view bytes);
 
-// DOOR.SYS: 31 lines; line 1 a port (COM1: or COM1), line 4 the node number, lines 6-9 Y or N.
-std::string DoorSysProblem(std::string_view bytes);
+  // The file has at least this many lines.
+  LineChecks& Count(std::size_t needed);
+  // "COM" in any case, the port's digits, and a colon or none.
+  LineChecks& Port(std::size_t number, const char* example);
+  // Each line's value is a decimal number as the readers take one.
+  LineChecks& Numbers(std::initializer_list<std::size_t> numbers);
+  // The line's value is one of the words, exactly.
+  LineChecks& OneOf(std::size_t number, std::initializer_list<std::string_view> words,
+                    const char* what);
+  // The line begins with a digit (no blank before it).
+  LineChecks& BeginsWithDigit(std::size_t number, const char* what);
 
-// CALLINFO.BBS: 29 lines; line 4 the security level, line 6 COLOR or MONO, line 28 LOCAL or
-// REMOTE. The speed code of line 2 is the port's to judge, a code outside the table included.
-std::string CallInfoProblem(std::string_view bytes);
+  std::string problem;
 
-// DORINFOn.DEF: 12 lines; line 4 a port (COM1), line 5 beginning with the rate, lines 10-12
-// numbers.
-std::string DorInfoProblem(std::string_view bytes);
+ private:
+  std::string Value(std::size_t number) const;
+  LineChecks& Holds(std::size_t number, bool holds, const std::string& what);
 
-// DOOR32.SYS: 10 lines (the node may be left out); line 1 the comm type 0, 1 or 2, lines 2
-// and 3 numbers.
-std::string Door32SysProblem(std::string_view bytes);
-
-inline constexpr DropFileShape kPcboardSysShape{"PCBOARD.SYS", PcbRecordProblem, true};
-inline constexpr DropFileShape kDoorSysShape{"DOOR.SYS", DoorSysProblem, true};
-inline constexpr DropFileShape kCallInfoShape{"CALLINFO.BBS", CallInfoProblem, true};
-inline constexpr DropFileShape kDorInfoShape{"DORINFOn.DEF", DorInfoProblem, true};
-inline constexpr DropFileShape kDoor32SysShape{"DOOR32.SYS", Door32SysProblem, false};
+  std::vector<std::string> lines_;
+};
 
 }  // namespace kit

@@ -15,6 +15,14 @@ namespace kit {
 
 namespace {
 
+// A flag text at bytes 0-7 of the record: "-1", or a 0 with a blank or NUL before or after it.
+bool IsFlagText(std::string_view two) {
+  if (two == "-1") return true;
+  const bool padding_first = two[0] == ' ' || two[0] == '\0';
+  const bool padding_last = two[1] == ' ' || two[1] == '\0';
+  return (padding_first && two[1] == '0') || (two[0] == '0' && padding_last);
+}
+
 // The record, padded with blanks when the file is short.
 std::string RecordOf(std::string_view file) {
   std::string record(file.substr(0, kPcbRecordSize));
@@ -203,6 +211,17 @@ std::string UpdatePcb12(std::string_view file, const CallerRecord& caller) {
   // The minutes left already hold every minute the door gave back or took.
   PutFloat32(record, 76, static_cast<float>(std::max(caller.MinutesLeft, 0)) * 60.0f);
   return WithRecord(file, record);
+}
+
+std::string PcbRecordProblem(std::string_view bytes) {
+  if (bytes.size() < kPcbRecordSize)
+    return "expected a 128-byte record, found " + std::to_string(bytes.size()) + " bytes";
+  for (std::size_t at = 0; at < 8; at += 2)
+    if (!IsFlagText(bytes.substr(at, 2)))
+      return "expected a 128-byte record beginning with four flags (-1 or 0)";
+  if (std::string_view(" NX\0", 4).find(bytes[8]) == std::string_view::npos)
+    return "expected a 128-byte record with N, X or a blank after its four flags";
+  return "";
 }
 
 void ReadPcb14(const std::string& irq_override, const std::string& address_override) {

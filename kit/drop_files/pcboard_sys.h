@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/drop_files/drop_file_shape.h"
 #include "kit/state/caller_record.h"
 
 namespace kit {
@@ -15,6 +16,12 @@ void WriteBackPcb12();
 
 // The 128-byte record at the start of the file; a shorter file reads as if blank-padded.
 constexpr std::size_t kPcbRecordSize = 128;
+
+// The shape of both records: at least 128 bytes, beginning with four flag texts ("-1", or a 0
+// beside a blank or NUL) and the sysop-next letter (N, X, a blank or NUL). The two records cannot
+// be told apart by their bytes; the sysop's keyword decides.
+std::string PcbRecordProblem(std::string_view bytes);
+inline constexpr DropFileShape kPcboardSysShape{"PCBOARD.SYS", PcbRecordProblem};
 
 // The record's fields into the caller record (the file handling and common reader steps
 // aside). ParsePcb12 takes its serial port from caller.DropFileType.

@@ -6,21 +6,11 @@
 #include <limits>
 
 #include "kit/basics/text_edits.h"
+#include "kit/drop_files/drop_file_layouts.h"
 
 namespace kit {
 
 namespace {
-
-// The keywords that choose the drop-file type, in the order they are tested: the last one
-// found wins, whatever the order on the command line.
-struct TypeKeyword {
-  std::string_view keyword;
-  std::string_view type;
-};
-constexpr TypeKeyword kTypeKeywords[] = {
-    {"LOCAL", "LOCAL"},     {"SYSOP", "LOCAL2"}, {"PCB121", "PCB121"},   {"PCB122", "PCB122"},
-    {"DOORSYS", "DOORSYS"}, {"RBBS", "RBBS"},    {"WILDCAT", "WILDCAT"}, {"DOOR32", "DOOR32"},
-};
 
 // Removes keyword from text when it occurs; true when it did.
 bool TakeKeyword(std::string& text, std::string_view keyword) {
@@ -103,8 +93,9 @@ CommandLine ParseCommandLine(std::string_view normalised) {
   k.Ps2 = TakeKeyword(text, "PS2");
   std::string rate;
   if (TakeToken(text, "LOCKED:", 7, rate)) k.LockedRate = LeadingWholeNumber(rate);
-  for (const TypeKeyword& t : kTypeKeywords)
-    if (TakeKeyword(text, t.keyword)) k.DropFileType = t.type;
+  // In the table's order, so that the last row's keyword found wins.
+  for (const DropFileLayout& layout : DropFileLayouts())
+    if (!layout.keyword.empty() && TakeKeyword(text, layout.keyword)) k.DropFileType = layout.type;
   k.Network = TakeKeyword(text, "NETWORK");
   k.Rest = TrimBlanks(text);
   return line;

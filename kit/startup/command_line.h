@@ -12,7 +12,7 @@ struct CommandKeywords {
   std::string AddressOverride;  // the whole "ADDR=&H" token, or empty
   bool Ps2 = false;
   std::int32_t LockedRate = 0;
-  std::string DropFileType;  // the last type keyword in test order, empty when none was given
+  std::string DropFileType;  // the type of the last layout keyword found, empty when none was
   bool Network = false;
   std::string Rest;  // what no keyword took, trimmed
 };

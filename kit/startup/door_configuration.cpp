@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kit/basics/text_edits.h"
+#include "kit/drop_files/drop_file_layouts.h"
 #include "kit/state/caller_record.h"
 #include "platform/dos/console_io.h"
 #include "platform/dos/files.h"
@@ -18,8 +19,15 @@ namespace {
   dos::EndProgram(0);
 }
 
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+// A layout's file name as its row gives it: "*DORINFO*" a text anywhere in the path, "*DOOR.SYS"
+// the path's end.
+bool Anywhere(std::string_view file_name) { return file_name.ends_with('*'); }
+
+bool Names(std::string_view file_name, std::string_view path) {
+  file_name.remove_prefix(1);
+  if (!Anywhere(file_name)) return path.ends_with(file_name);
+  file_name.remove_suffix(1);
+  return path.find(file_name) != std::string_view::npos;
 }
 
 }  // namespace
@@ -78,13 +86,14 @@ std::vector<std::string> ReadConfigurationLaterLines(const std::string& name) {
 }
 
 std::string DropFileTypeFromPath(const std::string& path) {
-  // PCBOARD.SYS and a name we do not know both mean the PCB14 layout.
-  std::string type = "PCB14";
-  if (EndsWith(path, "DOOR.SYS")) type = "DOORSYS";
-  if (EndsWith(path, "CALLINFO.BBS")) type = "WILDCAT";
-  if (EndsWith(path, "DOOR32.SYS")) type = "DOOR32";
-  if (path.find("DORINFO") != std::string::npos) type = "RBBS";
-  return type;
+  std::string_view type = kDefaultDropFileType;
+  // The names a path ends with first, so that a text anywhere in it comes last and wins.
+  for (const bool anywhere : {false, true})
+    for (const DropFileLayout& layout : DropFileLayouts())
+      if (!layout.file_name.empty() && Anywhere(layout.file_name) == anywhere &&
+          Names(layout.file_name, path))
+        type = layout.type;
+  return std::string(type);
 }
 
 }  // namespace kit

@@ -34,7 +34,8 @@ void ReadDoorConfiguration(const std::string& name);
 // none when it reads none (no name, or LOCAL) or cannot (start-up then says why).
 std::vector<std::string> ReadConfigurationLaterLines(const std::string& name);
 
-// The drop-file type the drop file's path implies: "PCB14" when it names none we know.
+// The drop-file type the drop file's path (upper-cased) implies by the layouts' file-name rules:
+// kDefaultDropFileType when it names none.
 std::string DropFileTypeFromPath(const std::string& path);
 
 }  // namespace kit

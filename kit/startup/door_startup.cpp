@@ -4,11 +4,7 @@
 
 #include "kit/basics/file_exists.h"
 #include "kit/basics/text_edits.h"
-#include "kit/drop_files/call_info.h"
-#include "kit/drop_files/door32_sys.h"
-#include "kit/drop_files/door_sys.h"
-#include "kit/drop_files/dor_info.h"
-#include "kit/drop_files/pcboard_sys.h"
+#include "kit/drop_files/drop_file_layouts.h"
 #include "kit/startup/command_line.h"
 #include "kit/startup/door_configuration.h"
 #include "kit/startup/local_log_on.h"
@@ -47,39 +43,34 @@ void ChooseVideoSegment() {
                               : machine::kColourSegment;
 }
 
+// A type whose row has no reader is a run without a board.
+bool LocalType(const std::string& type) {
+  const DropFileLayout* layout = FindDropFileLayout(type);
+  return layout && !layout->read;
+}
+
 void CallReader(const CommandKeywords& keywords) {
-  const std::string& type = Caller.DropFileType;
-  const std::string& irq = keywords.IrqOverride;
-  const std::string& address = keywords.AddressOverride;
-  if (type.starts_with("LOCAL")) {
-    // The caller of a local run is the person at the console; without one the questions could
-    // never be answered, nor a sysop's visit be led.
-    if (dos::ConsoleHeadless()) {
-      dos::ConsoleMessage("Local mode needs the sysop's console, but this door has no terminal!",
-                          machine::kLightRed);
-      dos::EndProgram(0);
-    }
-    LocalLogOn();
-  } else if (type.starts_with("PCB12")) {
-    ReadPcb12(irq, address);
-  } else if (type == "PCB14") {
-    ReadPcb14(irq, address);
-  } else if (type == "DOORSYS") {
-    ReadDoorSys(irq, address);
-  } else if (type == "RBBS") {
-    ReadDorInfo(irq, address);
-  } else if (type == "WILDCAT") {
-    ReadCallInfo(irq, address);
-  } else if (type == "DOOR32") {
-    ReadDoor32Sys(irq, address);
+  const DropFileLayout* layout = FindDropFileLayout(Caller.DropFileType);
+  if (!layout) return;
+  if (layout->read) {
+    layout->read(keywords.IrqOverride, keywords.AddressOverride);
+    return;
   }
+  // The caller of a local run is the person at the console; without one the questions could
+  // never be answered, nor a sysop's visit be led.
+  if (dos::ConsoleHeadless()) {
+    dos::ConsoleMessage("Local mode needs the sysop's console, but this door has no terminal!",
+                        machine::kLightRed);
+    dos::EndProgram(0);
+  }
+  LocalLogOn();
 }
 
 // A call the drop file makes local, with no terminal for the person who would answer it: only
 // an attached monitor can, and the board's log of the door's standard error is the one place
 // the sysop hears of it.
 void TellOfHeadlessLocalCall() {
-  if (!LocalMode() || Caller.DropFileType.starts_with("LOCAL") || !dos::ConsoleHeadless()) return;
+  if (!LocalMode() || LocalType(Caller.DropFileType) || !dos::ConsoleHeadless()) return;
   std::string text = "A local call ( " + Caller.DropFilePath +
                      " ), but the console is headless: " + "nobody here can answer it.";
   if (const std::string problem = dos::ComLineProblem(1); !problem.empty()) text += " " + problem;
@@ -106,7 +97,7 @@ void SetInputDefaults() {
 void DoorStartUp() {
   ChooseVideoSegment();
   DefineWindows();
-  Caller.DropFileType = "PCB14";
+  Caller.DropFileType = kDefaultDropFileType;
 
   const CommandLine line = ParseCommandLine(NormaliseCommandLine(dos::CommandTail()));
   const std::string& name = line.ConfigurationName;
