@@ -3,11 +3,12 @@
 
 check-floors.py [ROOT]   (ROOT: the repository, by default the one this script is in)
 
-The floors, from the top: quips -> kit -> support -> platform; within the kit startup ->
-supervision -> drop_files -> terminal -> basics -> state, and within platform
-dos -> host -> machine. The kit and support see DOS and the machine, never the host; only the
-door's two program entry files wire the host. The machine, support and the kit use no system or
-library header beyond the C++ standard library's.
+The floors, from the top: quips -> kit -> support -> platform; within the kit entry ->
+startup -> supervision -> drop_files -> terminal -> basics -> state, and within platform
+dos -> host -> machine. The kit's floors and support see DOS and the machine, never the host;
+only the kit's entry (kit/entry), which builds the world a door's program runs in, wires the
+host, and so stands above every other floor of the kit. The machine, support and the kit's
+floors use no system or library header beyond the C++ standard library's.
 """
 
 import os
@@ -39,6 +40,7 @@ MAY_INCLUDE = {
     "kit/supervision": ["kit/state", "kit/basics", "kit/terminal", "kit/drop_files",
                         "kit/supervision", "support", "platform/dos", "platform/machine"],
     "kit/startup": ["kit", "support", "platform/dos", "platform/machine"],
+    "kit/entry": ["kit", "support", "platform", SYSTEM],
     "quips": ["quips", "kit", "support", "platform/dos", "platform/machine"],
     "quips/main.cpp": ["quips", "kit", "support", "platform", SYSTEM],
     "quips/monitor_main.cpp": ["quips", "kit", "support", "platform", SYSTEM],
@@ -46,6 +48,13 @@ MAY_INCLUDE = {
     "tests": [ANYTHING],
     "fuzz": [ANYTHING],
     "bench": [ANYTHING],
+}
+
+# A folder that stands above the rows named beside it although they see a folder it lies in: the
+# kit's floors see "kit" (kit/startup sees the whole of it), never the entry above them.
+ABOVE = {
+    "kit/entry": ["kit/state", "kit/basics", "kit/terminal", "kit/drop_files", "kit/supervision",
+                  "kit/startup"],
 }
 
 SOURCE = re.compile(r".*\.(h|c|cpp)$")
@@ -108,6 +117,10 @@ def offences(root):
                 named = resolve(path, target, known)
                 if named and not any(within(named, folder) for folder in allowed):
                     yield path, number, f"{key} may not include {named} (it sees {seen})"
+                    continue
+                for top, below in ABOVE.items():
+                    if named and within(named, top) and key in below:
+                        yield path, number, f"{key} may not include {named} ({top} is above it)"
 
 
 def main():

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the release into release/: for amd64 the Debian package (the door, the monitor, the
-# manual pages, the README and the examples), and for each architecture the door alone, static
-# (quips-VERSION-ARCH). The doors for the small boards' arm64 and armhf come from Debian's cross
-# toolchains and are each checked by a whole visit under qemu.
+# Builds the release into release/: for amd64 the Debian packages (quips: the door, the monitor,
+# the manual pages, the README and the examples; libthornquiver-dev: the kit for other doors),
+# and for each architecture the door alone, static (quips-VERSION-ARCH). The doors for the small
+# boards' arm64 and armhf come from Debian's cross toolchains and are each checked by a whole
+# visit under qemu.
 #   scripts/release.sh                     amd64, arm64 and armhf
 #   scripts/release.sh amd64 ...           only those named
 # Each architecture is a Release tree of its own, build-release-ARCH, built as the project's
@@ -38,8 +39,10 @@ for arch in "$@"; do
   echo "release/quips-$version-$arch"
   if [ "$arch" = amd64 ]; then
     (cd "$tree" && cpack -G DEB >/dev/null)
-    mv "$tree/quips_${version}_amd64.deb" release/
-    echo "release/quips_${version}_amd64.deb"
+    for package in quips libthornquiver-dev; do
+      mv "$tree/${package}_${version}_amd64.deb" release/
+      echo "release/${package}_${version}_amd64.deb"
+    done
   else
     tests/scripts/cross_door_test.sh "$arch" "release/quips-$version-$arch"
   fi

@@ -8,20 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/door_name.h"
+
 namespace host {
 
 namespace {
 
-constexpr std::string_view kTemporaryPrefix = "/tmp/quips-monitor-";
+std::string TemporaryPrefix() { return "/tmp/" + MonitorProgramName() + "-"; }
 
-std::string TemporaryFolder() { return std::string(kTemporaryPrefix) + std::to_string(geteuid()); }
+std::string TemporaryFolder() { return TemporaryPrefix() + std::to_string(geteuid()); }
 
 // The user a temporary-folder default is named for; none for any other folder.
 std::optional<uid_t> NamedFor(const std::string& folder) {
-  if (!folder.starts_with(kTemporaryPrefix) || folder.size() == kTemporaryPrefix.size())
-    return std::nullopt;
+  const std::string prefix = TemporaryPrefix();
+  if (!folder.starts_with(prefix) || folder.size() == prefix.size()) return std::nullopt;
   uid_t user = 0;
-  const char* first = folder.data() + kTemporaryPrefix.size();
+  const char* first = folder.data() + prefix.size();
   const char* last = folder.data() + folder.size();
   const auto [end, error] = std::from_chars(first, last, user);
   if (error != std::errc() || end != last) return std::nullopt;
@@ -35,7 +37,7 @@ std::string User(uid_t user) { return "user " + std::to_string(user); }
 std::string MonitorFolder(const HostSettings& settings) {
   if (!settings.monitor_folder.empty()) return settings.monitor_folder;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime == '/') return std::string(runtime) + "/quips-monitor";
+  if (runtime && *runtime == '/') return std::string(runtime) + "/" + MonitorProgramName();
   return TemporaryFolder();
 }
 

@@ -12,7 +12,8 @@
 namespace host {
 
 // The folder where running doors listen for the sysop's monitor: TQ_MONITOR, else
-// quips-monitor under $XDG_RUNTIME_DIR, else /tmp/quips-monitor-<uid>.
+// NAME-monitor under $XDG_RUNTIME_DIR, else /tmp/NAME-monitor-<uid>, NAME the door's
+// (door_name.h).
 std::string MonitorFolder(const HostSettings& settings);
 
 // Where the monitor looks: TQ_MONITOR alone when it is set, else both defaults, since a board

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "platform/host/cp437.h"
+#include "platform/host/door_name.h"
 #include "platform/host/monitor_folder.h"
 
 namespace host {
@@ -179,10 +180,11 @@ std::string FormatDoorList(const std::vector<RunningDoor>& doors, const std::str
             Padded(called ? std::to_string(door.status.minutes_left) : "", 4, true) + "  " +
             Cp437GlyphsToUtf8(door.status.activity) + "\n";
   }
-  text += "\nquips-monitor NODE attaches to a node's screen and keyboard; Ctrl-] detaches.\n";
+  const std::string monitor = MonitorProgramName();
+  text += "\n" + monitor + " NODE attaches to a node's screen and keyboard; Ctrl-] detaches.\n";
   for (const auto& [node, count] : on_node) {
     if (count > 1)
-      text += "More than one door runs on node " + std::to_string(node) + ": quips-monitor " +
+      text += "More than one door runs on node " + std::to_string(node) + ": " + monitor + " " +
               std::to_string(node) + ".PROCESS attaches to one of them.\n";
   }
   return text;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/host/door_name.h"
 #include "platform/host/line_setting.h"
 
 namespace host {
@@ -47,11 +48,12 @@ bool LoopbackAddress(const std::string& host) {
   return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
-// TQ_TRACE: "ports" traces the port accesses into the working folder, "ports:FILE" into FILE.
+// TQ_TRACE: "ports" traces the port accesses into NAME-ports.trace in the working folder, NAME
+// the door's, "ports:FILE" into FILE.
 void ReadTrace(const std::string& trace, HostSettings& s) {
   constexpr std::string_view kIntoFile = "ports:";
   if (trace == "ports") {
-    s.port_trace = "quips-ports.trace";
+    s.port_trace = DoorName() + "-ports.trace";
   } else if (trace.starts_with(kIntoFile) && trace.size() > kIntoFile.size()) {
     s.port_trace = trace.substr(kIntoFile.size());
   } else if (!trace.empty() && s.error.empty()) {

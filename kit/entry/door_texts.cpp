@@ -1,20 +1,14 @@
-#include "quips/help_and_version.h"
+#include "kit/entry/door_texts.h"
 
 #include "kit/state/status_settings.h"
-#include "quips/build_info.h"
-#include "quips/quips_door.h"
 
-namespace quips {
+namespace kit {
 
 namespace {
 
-// The README's sysop part in short: a sysop at a shell prompt sees every word the door takes.
-constexpr char kHelp[] =
-    "Usage: quips DOORCONF.CFG [keywords] [settings]\n"
-    "       quips --help | -h | --version\n"
-    "\n"
-    "A door for a bulletin-board system: the board starts it for one caller, it\n"
-    "lists the quips earlier callers left and lets the caller add one.\n"
+// The part of the help every door on the kit shares, up to and after the monitor's name: the
+// README's sysop part in short, so that a sysop at a shell prompt sees every word the door takes.
+constexpr char kKitHelpBeforeMonitor[] =
     "DOORCONF.CFG has four lines: the drop file's path, the board's name, the\n"
     "sysop's first and last name; lines after them may hold settings, NAME=value.\n"
     "\n"
@@ -37,7 +31,10 @@ constexpr char kHelp[] =
     "  TQ_MONO                1: a monochrome adapter\n"
     "  TQ_BELL                tty (the terminal's bell) or off\n"
     "  TQ_SHARE               1: DOS file sharing answers as installed\n"
-    "  TQ_MONITOR             the folder where doors listen for quips-monitor\n"
+    "  TQ_MONITOR             the folder where doors listen for ";
+
+constexpr char kKitHelpAfterMonitor[] =
+    "\n"
     "  TQ_DROPFILE            the drop file's path, in place of DOORCONF.CFG's\n"
     "  TQ_DOOR32              options of the line a DOOR32.SYS hands over\n"
     "  TQ_TRACE               ports, or ports:FILE: every port access into a file\n"
@@ -59,23 +56,57 @@ constexpr char kHelp[] =
     "  ,paced                 output leaves at the rate the door programmed\n"
     "  ,utf8                  the caller's terminal speaks UTF-8\n"
     "  ,utf8in                output in code page 437, UTF-8 keys read as letters\n"
-    "  raw (TQ_DOOR32 only)   the board's socket carries no telnet\n"
-    "\n"
-    "The door's files qv-quips.qps, qv-quips.log and qv-quips.dat are in the\n"
-    "current folder. The exit code is always 0.\n"
-    "\n"
-    "More in quips(1) and in the README (README.md in the source, or\n"
-    "/usr/share/doc/quips/README.md where the package is installed).\n";
+    "  raw (TQ_DOOR32 only)   the board's socket carries no telnet\n";
+
+std::string MonitorName(const DoorIdentity& door) { return std::string(door.name) + "-monitor"; }
+
+std::string Help(const DoorIdentity& door) {
+  const std::string name(door.name);
+  std::string help = "Usage: " + name + " DOORCONF.CFG [keywords] [settings]\n" + "       " + name +
+                     " --help | -h | --version\n" + "\n";
+  help += door.about;
+  help += kKitHelpBeforeMonitor + MonitorName(door) + kKitHelpAfterMonitor;
+  if (!door.closing.empty()) help += "\n" + std::string(door.closing);
+  return help;
+}
+
+std::string Version(const DoorIdentity& door) {
+  std::string version = std::string(door.title) + " " + std::string(door.version) + "\n" +
+                        "Door kit " + kKitName + "\n";
+  if (!door.build.empty()) version += "Build " + std::string(door.build) + "\n";
+  return version;
+}
 
 }  // namespace
 
-std::optional<std::string> HelpOrVersion(std::string_view first_argument) {
-  if (first_argument == "--help" || first_argument == "-h") return kHelp;
-  if (first_argument == "--version") {
-    return std::string(kProgramName) + " " + kProgramVersion + "\n" + "Door kit " + kit::kKitName +
-           "\n" + "Build " + kBuild + "\n";
-  }
+std::optional<std::string> HelpOrVersion(const DoorIdentity& door, std::string_view argument) {
+  if (argument == "--help" || argument == "-h") return Help(door);
+  if (argument == "--version") return Version(door);
   return std::nullopt;
 }
 
-}  // namespace quips
+std::string MonitorUsage(const DoorIdentity& door) {
+  const std::string monitor = MonitorName(door);
+  return "Usage: " + monitor + "               lists the running doors\n" + "       " + monitor +
+         " NODE          attaches to the door on that node\n" + "       " + monitor +
+         " NODE.PROCESS  attaches to that one of two doors on a node\n" + "       " + monitor +
+         " --help        shows this" + (door.monitor_manual ? "; more in " + monitor + "(1)" : "") +
+         "\n" + "A door waiting for its caller is node 0 until the caller comes. The doors\n" +
+         "are in TQ_MONITOR, else in $XDG_RUNTIME_DIR/" + monitor + " and\n" + "/tmp/" + monitor +
+         "-UID; a folder or socket of another user is refused.\n" +
+         "Exit code: 0 listed or attached, 1 not attached, 2 a wrong argument.\n";
+}
+
+std::string DoorNameProblem(std::string_view name) {
+  const auto allowed = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+  };
+  bool fits = !name.empty() && name.front() != '-';
+  for (const char c : name) fits = fits && allowed(c);
+  if (fits) return "";
+  return "Not a door name: \"" + std::string(name) +
+         "\" (letters, digits, - and _, not beginning with -)";
+}
+
+}  // namespace kit
