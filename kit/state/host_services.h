@@ -4,8 +4,8 @@
 
 namespace kit {
 
-// What start-up needs from the machine it runs on beyond DOS: main fills it in before the door
-// starts. Unset hooks answer as a machine with no lines of its own to offer.
+// What start-up needs from the machine it runs on beyond DOS: the kit's entry (RunDoor) fills it
+// in before the door starts. Unset hooks answer as a machine with no lines of its own to offer.
 struct HostServices {
   // The drop file's path when the board gave it outside the door configuration; it then takes
   // the place of the configuration's first line. Empty: the configuration's.

@@ -2,7 +2,8 @@
 # The kit as another door's author meets it:
 #   tests/scripts/kit_install_test.sh BUILD-TREE
 # The kit is installed from the build tree into a scratch prefix (its install component alone);
-# every header installed compiles from there; a copy of examples/hello-door, away from the
+# the installed reference quotes the installed example's code; every header installed compiles
+# from there; a copy of examples/hello-door, away from the
 # source tree, builds against that prefix through find_package with no flag and no header from
 # the source or build tree; the door it makes serves whole visits over a socket, from a DOOR.SYS
 # and from a DOOR32.SYS (tests/scripts/hello_visit.py); and the door builds static through the
@@ -29,6 +30,15 @@ for file in "$include/kit/entry/door_entry.h" "$include/kit/terminal/output.h"; 
 done
 ! names_a_tree "$prefix" || fail "the installed files above name the tree"
 echo "installed into $prefix: $(find "$prefix" -type f | wc -l) files"
+# The reference's tour is the example door's code as it is.
+docs=$prefix/share/doc/libthornquiver-dev
+python3 - "$docs/REFERENCE.md" "$docs"/examples/hello-door/*.{h,cpp} <<'EOF_PY' ||
+import sys
+reference = open(sys.argv[1]).read()
+sys.exit(any(open(name).read() not in reference for name in sys.argv[2:]))
+EOF_PY
+  fail "the reference's tour is not the example's code (examples/hello-door/*.h, *.cpp)"
+echo "the reference quotes the example door's code"
 
 # Each installed header with everything it includes, from the prefix alone.
 (cd "$include" && find . -name '*.h' | sed 's|^\./\(.*\)|#include "\1"|') >"$work/headers.cpp"
