@@ -14,17 +14,23 @@ Clock* installed = nullptr;
 ClockReading HostNow() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
-  tm local{};
-  localtime_r(&tv.tv_sec, &local);
-  ClockReading r;
-  r.year = local.tm_year + 1900;
-  r.month = local.tm_mon + 1;
-  r.day = local.tm_mday;
-  r.hour = local.tm_hour;
-  r.minute = local.tm_min;
-  r.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+  // The local time changes once a second: it is worked out (time zone and all) once for each,
+  // since a waiting program reads the clock on every pass.
+  thread_local time_t converted = -1;
+  thread_local ClockReading r;
+  if (tv.tv_sec != converted) {
+    tm local{};
+    localtime_r(&tv.tv_sec, &local);
+    r.year = local.tm_year + 1900;
+    r.month = local.tm_mon + 1;
+    r.day = local.tm_mday;
+    r.hour = local.tm_hour;
+    r.minute = local.tm_min;
+    r.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+    r.weekday = local.tm_wday;
+    converted = tv.tv_sec;
+  }
   r.hundredths = static_cast<int>(tv.tv_usec / 10000);
-  r.weekday = local.tm_wday;
   return r;
 }
 

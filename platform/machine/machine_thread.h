@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <span>
 
@@ -31,6 +32,10 @@ class Waiter {
                     std::optional<MonoTime> deadline) = 0;
   // From any thread.
   virtual void Wake() = 0;
+  // From any thread: the Wait under way, or the next one, returns by `when` at the latest,
+  // without the thread being woken now; a later call replaces the time. A waiter without a
+  // timer of its own wakes the thread now.
+  virtual void WakeBy(MonoTime) { Wake(); }
   // On the machine thread, after a pass that moved bytes or modem status between a UART and
   // its line and before the next Wait: what the program waits for (a byte, room in a transmit
   // ring, the carrier) may have changed, whatever woke the thread.
@@ -49,16 +54,32 @@ bool MachineThreadRunning();
 // Something changed that the machine thread must look at (a UART register, a line's state).
 // Any thread; does nothing while the machine is stepped by hand.
 void WakeMachine();
+// A UART's wire has bytes for its line: the machine thread must move them, unless the
+// program's own pass (below) is moving them now.
+void WakeMachineToPump();
 
 // Work the program hands to the machine thread, to run there with interrupts disabled as an
 // interrupt service runs: the program goes on without waiting for the interrupt flag while the
 // machine thread holds it. Work posted again before it ran runs once. Without the thread, or
-// on it, the work runs at once; while the thread sleeps, the caller runs it and moves what it
-// made to the lines, then wakes the thread. At most kMaxPostedWork different (work, argument)
-// pairs.
+// on it, the work runs at once. While the thread sleeps, the caller runs it and hands what it
+// made to the lines itself (it reads no line: that stays the machine thread's), and wakes the
+// thread only for what is left to it: an interrupt, a line that took less than it was given,
+// a change the program has to hear of. At most kMaxPostedWork different (work, argument) pairs.
+//
+// Output a caller's pass hands to a line goes out at once for the first pass after the program
+// last waited (an echo, the first bytes of a burst); the rest gathers in the lines' buffers, so
+// a long listing costs a write per buffer rather than one per text, and a program with no core
+// of its own to spare is not taken off the processor for each. What gathered leaves when the
+// program waits next (SendGatheredOutput), when a line's buffer is full, or kGatherTime after
+// it began to gather, whichever comes first.
 using PostedWork = void (*)(int argument);
 inline constexpr int kMaxPostedWork = 8;
+inline constexpr std::chrono::milliseconds kGatherTime{5};
 void RunOnMachine(PostedWork work, int argument);
+
+// The program is about to wait: what its passes gathered goes out now, and its next pass starts
+// a new burst. Any thread but the machine thread's.
+void SendGatheredOutput();
 
 // Hand-stepped mode (no thread running). Step moves bytes and modem status between the UARTs
 // and their lines and delivers pending interrupts, until nothing moves. StepTicks runs n timer

@@ -6,13 +6,17 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "platform/machine/machine_thread.h"
 #include "tests/support/serial/serial_fixture.h"
+#include "tests/support/serial/watched_waiter.h"
 
 namespace {
 
+using testing_support::Eventually;
 using testing_support::SerialTest;
+using testing_support::WatchedWaiter;
 
 TEST_F(SerialTest, WrittenTextReachesTheLineAndIsCounted) {
   ASSERT_EQ(Open(), 0);
@@ -138,68 +142,34 @@ TEST_F(SerialTest, FarBuffers) {
   EXPECT_EQ(RxCount(), 1);
 }
 
-// A sleeping machine thread whose waiter shows when it sleeps and counts the passes it is told
-// moved bytes between a UART and its line.
-class WatchedWaiter : public machine::Waiter {
- public:
-  void Wait(std::span<const machine::WaitDescriptor>,
-            std::optional<machine::MonoTime> deadline) override {
-    std::unique_lock lock(mutex_);
-    sleeping_ = true;
-    changed_.notify_all();
-    const auto woken = [this] { return wake_; };
-    if (deadline)
-      changed_.wait_until(lock, *deadline, woken);
-    else
-      changed_.wait(lock, woken);
-    wake_ = sleeping_ = false;
-  }
-  void Wake() override {
-    std::lock_guard lock(mutex_);
-    wake_ = true;
-    changed_.notify_all();
-  }
-  void LinesMoved() override {
-    std::lock_guard lock(mutex_);
-    ++lines_moved_;
-    changed_.notify_all();
-  }
-  bool WaitUntilSleeping() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return sleeping_; });
-  }
-  int LinesMovedCount() {
-    std::lock_guard lock(mutex_);
-    return lines_moved_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool wake_ = false, sleeping_ = false;
-  int lines_moved_ = 0;
-};
-
-// A write while the machine thread sleeps moves the bytes on this thread; a byte it picks up
-// from the line on the way still reaches the ring, and the program's wait hears of it.
-TEST_F(SerialTest, ByteTakenInTheWritersOwnPassStillWakesTheWait) {
+// While the machine thread sleeps a write leaves from the writer's own pass, which reads no
+// line. The first after a wait goes out at once; the ones after it gather into a few pushes of
+// the line's buffer rather than one each, and what gathered leaves when the program waits.
+TEST_F(SerialTest, WritesWhileTheMachineSleepsLeaveFromTheWritersPassAndGather) {
   ASSERT_EQ(Open(), 0);
   WatchedWaiter waiter;
   machine::SetWaiter(&waiter);
   machine::StartMachineThread();
   ASSERT_TRUE(waiter.WaitUntilSleeping());
-  const int moved_before = waiter.LinesMovedCount();
-  line_.FeedUnannounced("k");
-  ASSERT_EQ(Write("x"), 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((RxCount() == 0 || waiter.LinesMovedCount() == moved_before) &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int receives = line_.Receives(), flushes = line_.Flushes();
+  ASSERT_EQ(Write("first"), 0);
+  EXPECT_EQ(line_.Sent(), "first");
+  EXPECT_EQ(line_.Flushes(), flushes + 1);
+  EXPECT_EQ(line_.Receives(), receives);
+
+  constexpr int kTexts = 1000;
+  std::string all = "first";
+  for (int i = 0; i < kTexts; ++i) {
+    const std::string text = "text " + std::to_string(i) + ";";
+    all += text;
+    while (Write(text) != 0) std::this_thread::yield();  // the ring is full: wait for room
+  }
+  machine::SendGatheredOutput();
+  EXPECT_TRUE(Eventually([&] { return line_.Sent().size() == all.size(); }));
   machine::StopMachineThread();
   machine::SetWaiter(nullptr);
-  EXPECT_EQ(line_.Sent(), "x");
-  EXPECT_EQ(Read(), "k");
-  EXPECT_GT(waiter.LinesMovedCount(), moved_before);
+  EXPECT_EQ(line_.Sent(), all);
+  EXPECT_LT(line_.Flushes() - flushes, kTexts / 4);
 }
 
 // Both sides at once: the machine thread serves the UART while this thread reads and writes.
