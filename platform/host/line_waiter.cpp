@@ -68,11 +68,13 @@ void LineWaiter::Wake() {
 }
 
 void LineWaiter::WakeBy(machine::MonoTime when) {
-  // The steady clock is the monotonic one: its time points are the timer's.
+  // Set as a time from now, read on the clock the deadlines are read on: a clock the process
+  // sees shifted (as under a time faker) still gives the timer the right wait.
   itimerspec at{};
-  at.it_value = AsTimespec(
-      std::max(std::chrono::nanoseconds(1), std::chrono::nanoseconds(when.time_since_epoch())));
-  timerfd_settime(timer_, TFD_TIMER_ABSTIME, &at, nullptr);
+  at.it_value =
+      AsTimespec(std::max(std::chrono::nanoseconds(1),
+                          std::chrono::nanoseconds(when - std::chrono::steady_clock::now())));
+  timerfd_settime(timer_, 0, &at, nullptr);
 }
 
 LineWaiter& ProgramLineWaiter() {
