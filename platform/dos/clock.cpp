@@ -34,10 +34,11 @@ ClockReading HostNow() {
   return r;
 }
 
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value % 100);
-  return text;
+// The status rows show the time with every coded text: no formatter for two digits.
+void AppendTwoDigits(std::string& text, int value) {
+  value %= 100;
+  text += static_cast<char>('0' + value / 10);
+  text += static_cast<char>('0' + value % 10);
 }
 
 }  // namespace
@@ -65,7 +66,13 @@ std::string DateText() {
 
 std::string TimeText() {
   const ClockReading r = Now();
-  return TwoDigits(r.hour) + ":" + TwoDigits(r.minute) + ":" + TwoDigits(r.second);
+  std::string text;
+  AppendTwoDigits(text, r.hour);
+  text += ':';
+  AppendTwoDigits(text, r.minute);
+  text += ':';
+  AppendTwoDigits(text, r.second);
+  return text;
 }
 
 void FakeClock::Advance(int seconds) {

@@ -275,17 +275,23 @@ namespace {
 bool CallersPass(PostedWork work, int argument) {
   in_callers_pass = true;
   wake_asked = false;
-  const std::uint32_t reads_before = ReceiverReads();
+  std::uint32_t reads_before = 0;
   {
     InterruptsOff off;
+    reads_before = ReceiverReads();
     work(argument);
   }
   const Pumped pumped = PumpUarts(Intake::kNone);
+  bool news = pumped.from_line, refused = false;
+  {
+    InterruptsOff off;
+    news |= ReceiverReads() != reads_before;
+    refused = LinesRefused();
+  }
   // A byte the service took into a ring, or a new modem status: the program's wait hears of
   // it once the machine thread has delivered what follows from it.
-  const bool news = pumped.from_line || ReceiverReads() != reads_before;
   if (news) caller_moved_lines = true;
-  bool left = news || wake_asked || LinesRefused();
+  bool left = news || wake_asked || refused;
   if (!burst_begun.exchange(true, std::memory_order_relaxed)) {
     FlushLines();
     left |= OutputWaiting();  // what the line could not write now: watch it for room
