@@ -294,6 +294,7 @@ bool CallersPass(PostedWork work, int argument) {
   bool left = news || wake_asked || refused;
   if (!burst_begun.exchange(true, std::memory_order_relaxed)) {
     FlushLines();
+    flush_armed = false;
     left |= OutputWaiting();  // what the line could not write now: watch it for room
   } else if (pumped.to_line && !flush_armed) {
     flush_armed = true;
