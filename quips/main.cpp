@@ -11,6 +11,7 @@
 #include "platform/host/console.h"
 #include "platform/host/monitor_server.h"
 #include "platform/host/port_trace.h"
+#include "platform/host/processors.h"
 #include "platform/host/settings.h"
 #include "platform/host/signals.h"
 #include "platform/machine/machine.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   const host::SettingArguments arguments =
       host::TakeSettingArguments(std::vector<std::string>(argv + 1, argv + argc));
   const host::HostSettings settings = host::ReadHostSettings(arguments);
-  machine::PowerOn({.monochrome = settings.monochrome});
+  machine::PowerOn({.monochrome = settings.monochrome, .processors = host::UsableProcessors()});
   dos::DosOptions dos_options;
   dos_options.share_installed = settings.share;
   for (int i = 0; i < 26; ++i) dos_options.drive_roots[i] = settings.drive_roots[i];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine/cpu.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/pic.h"
 #include "platform/machine/timer_tick.h"
 #include "platform/machine/uart.h"
@@ -99,12 +100,12 @@ std::atomic<bool> caller_moved_lines{false};
 // over, and only those that leave the machine thread something to do wake it then.
 thread_local bool in_callers_pass = false;
 thread_local bool wake_asked = false;
-// Output gathering (see RunOnMachine). The program has made a pass since it last waited: its
-// next passes gather. Only the program's threads touch it.
+// Output gathering (see RunOnMachine). The program has handed output over since it last
+// waited: what it hands over next is posted and gathers.
 std::atomic<bool> burst_begun{false};
-// Under pass_lock: what gathered has a flush coming, from the waiter's WakeBy or a pass of the
-// machine thread's own, which flushes every line before it sleeps.
-bool flush_armed = false;
+// Posted work that gathers has the waiter's WakeBy on its way; the machine thread clears it
+// before it runs what was posted.
+std::atomic<bool> gather_armed{false};
 
 // Posted work: an entry is filled in once, by the first post of its pair, and then only its
 // mark changes. `any_posted` saves the machine thread a look at every mark on each pass.
@@ -207,10 +208,10 @@ void ThreadMain() {
     std::optional<MonoTime> deadline;
     {
       const std::lock_guard pass(pass_lock);
+      gather_armed = false;
       const bool moved = Settle();
       if (caller_moved_lines.exchange(false) || moved || ticks_serve) waiter->LinesMoved();
       FlushLines();
-      flush_armed = false;
       waits.clear();
       CollectWaits(waits, deadline);
     }
@@ -270,8 +271,9 @@ void WakeMachineToPump() {
 
 namespace {
 
-// The caller's own pass, with pass_lock held and the machine thread asleep. Returns whether
-// the machine thread has something left to do.
+// A pass of the caller's own, with pass_lock held and the machine thread asleep: the work given
+// (if any) and what was posted run here, and what they made goes to the lines and out. Returns
+// whether the machine thread has something left to do.
 bool CallersPass(PostedWork work, int argument) {
   in_callers_pass = true;
   wake_asked = false;
@@ -279,7 +281,8 @@ bool CallersPass(PostedWork work, int argument) {
   {
     InterruptsOff off;
     reads_before = ReceiverReads();
-    work(argument);
+    if (work) work(argument);
+    RunPostedWork();
   }
   const Pumped pumped = PumpUarts(Intake::kNone);
   bool news = pumped.from_line, refused = false;
@@ -291,17 +294,29 @@ bool CallersPass(PostedWork work, int argument) {
   // A byte the service took into a ring, or a new modem status: the program's wait hears of
   // it once the machine thread has delivered what follows from it.
   if (news) caller_moved_lines = true;
-  bool left = news || wake_asked || refused;
-  if (!burst_begun.exchange(true, std::memory_order_relaxed)) {
-    FlushLines();
-    flush_armed = false;
-    left |= OutputWaiting();  // what the line could not write now: watch it for room
-  } else if (pumped.to_line && !flush_armed) {
-    flush_armed = true;
-    waiter->WakeBy(std::chrono::steady_clock::now() + kGatherTime);
-  }
+  FlushLines();
+  // What the line could not write now is watched for room by the machine thread.
+  const bool left = news || wake_asked || refused || OutputWaiting();
   in_callers_pass = false;
   return left;
+}
+
+// The caller's own pass if the machine thread is asleep; false when it is in a pass of its own.
+bool TryCallersPass(PostedWork work, int argument) {
+  std::unique_lock pass(pass_lock, std::try_to_lock);
+  if (!pass.owns_lock()) return false;
+  const bool left = CallersPass(work, argument);
+  pass.unlock();
+  if (left) WakeMachine();
+  return true;
+}
+
+// Returns whether the work was not posted before.
+bool Post(PostedWork work, int argument) {
+  PostedEntry& e = EntryFor(work, argument);
+  if (e.posted.load() || e.posted.exchange(true)) return false;
+  any_posted = true;
+  return true;
 }
 
 }  // namespace
@@ -312,31 +327,32 @@ void RunOnMachine(PostedWork work, int argument) {
     work(argument);
     return;
   }
-  // While the machine thread sleeps the caller does the work and hands what it made to the
-  // lines itself, so a key's echo leaves at once rather than after the machine thread woke up.
-  if (std::unique_lock pass(pass_lock, std::try_to_lock); pass.owns_lock()) {
-    const bool left = CallersPass(work, argument);
-    pass.unlock();
-    if (left) WakeMachine();
+  if (!burst_begun.exchange(true)) {
+    // The first after a wait: while the machine thread sleeps the caller does the work and
+    // hands what it made to the lines itself, so an echo leaves at once rather than after the
+    // machine thread woke up.
+    if (TryCallersPass(work, argument)) return;
+    if (Post(work, argument)) WakeMachine();
     return;
   }
-  PostedEntry& e = EntryFor(work, argument);
-  if (e.posted.load() || e.posted.exchange(true)) return;
-  any_posted = true;
-  WakeMachine();
+  // Later in a burst the machine thread does the work: at once on a processor of its own,
+  // beside the program. With one processor the work gathers, to be done in one go, by the
+  // machine thread kGatherTime from now at the latest, or by the program when it waits or needs
+  // room: waking the machine thread for each piece would take the processor from the program
+  // each time.
+  if (!Post(work, argument)) return;
+  if (Options().processors > 1) {
+    WakeMachine();
+  } else if (!gather_armed.exchange(true)) {
+    waiter->WakeBy(std::chrono::steady_clock::now() + kGatherTime);
+  }
 }
 
 void SendGatheredOutput() {
-  burst_begun.store(false, std::memory_order_relaxed);
-  if (!machine_thread.running || on_machine_thread) return;
-  // A machine thread in a pass flushes every line before it sleeps.
-  std::unique_lock pass(pass_lock, std::try_to_lock);
-  if (!pass.owns_lock() || !flush_armed) return;
-  flush_armed = false;
-  FlushLines();
-  const bool left = OutputWaiting();
-  pass.unlock();
-  if (left) WakeMachine();
+  burst_begun = false;
+  if (!machine_thread.running || on_machine_thread || !any_posted.load()) return;
+  // A machine thread in a pass of its own looks again for posted work before it sleeps.
+  if (!TryCallersPass(nullptr, 0)) WakeMachine();
 }
 
 void Step() {

@@ -61,24 +61,26 @@ void WakeMachineToPump();
 // Work the program hands to the machine thread, to run there with interrupts disabled as an
 // interrupt service runs: the program goes on without waiting for the interrupt flag while the
 // machine thread holds it. Work posted again before it ran runs once. Without the thread, or
-// on it, the work runs at once. While the thread sleeps, the caller runs it and hands what it
-// made to the lines itself (it reads no line: that stays the machine thread's), and wakes the
-// thread only for what is left to it: an interrupt, a line that took less than it was given,
-// a change the program has to hear of. At most kMaxPostedWork different (work, argument) pairs.
+// on it, the work runs at once. At most kMaxPostedWork different (work, argument) pairs.
 //
-// Output a caller's pass hands to a line goes out at once for the first pass after the program
-// last waited (an echo, the first bytes of a burst); the rest gathers in the lines' buffers, so
-// a long listing costs a write per buffer rather than one per text, and a program with no core
-// of its own to spare is not taken off the processor for each. What gathered leaves when the
-// program waits next (SendGatheredOutput), when a line's buffer is full, or kGatherTime after
-// it began to gather, whichever comes first.
+// The first work after the program last waited (an echo, a burst's first bytes) runs at once:
+// while the machine thread sleeps, on the caller's thread, which hands what it made to the lines
+// and sends it (it reads no line: that stays the machine thread's), and wakes the machine
+// thread only for what is left to it (an interrupt, a line that took less than it was given, a
+// change the program has to hear of). Work handed over after that in the same burst is the
+// machine thread's: with a processor of its own it is woken for it and works beside the
+// program; on one processor (MachineOptions::processors) the work gathers and is done in one
+// go, by the machine thread kGatherTime later at the latest, or on the program's thread when
+// the program waits (SendGatheredOutput, which a full transmit ring leads to). Either way a long
+// listing costs a pass and a write per ringful rather than one per text, and a program with no
+// processor to spare is not taken off it for each.
 using PostedWork = void (*)(int argument);
 inline constexpr int kMaxPostedWork = 8;
 inline constexpr std::chrono::milliseconds kGatherTime{5};
 void RunOnMachine(PostedWork work, int argument);
 
-// The program is about to wait: what its passes gathered goes out now, and its next pass starts
-// a new burst. Any thread but the machine thread's.
+// The program is about to wait: what gathered is done and sent now, and the next work it hands
+// over is the first of a new burst. Any thread but the machine thread's.
 void SendGatheredOutput();
 
 // Hand-stepped mode (no thread running). Step moves bytes and modem status between the UARTs

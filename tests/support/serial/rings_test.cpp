@@ -15,6 +15,7 @@
 namespace {
 
 using testing_support::Eventually;
+using testing_support::ScriptLine;
 using testing_support::SerialTest;
 using testing_support::WatchedWaiter;
 
@@ -142,34 +143,42 @@ TEST_F(SerialTest, FarBuffers) {
   EXPECT_EQ(RxCount(), 1);
 }
 
-// While the machine thread sleeps a write leaves from the writer's own pass, which reads no
-// line. The first after a wait goes out at once; the ones after it gather into a few pushes of
-// the line's buffer rather than one each, and what gathered leaves when the program waits.
-TEST_F(SerialTest, WritesWhileTheMachineSleepsLeaveFromTheWritersPassAndGather) {
-  ASSERT_EQ(Open(), 0);
-  WatchedWaiter waiter;
-  machine::SetWaiter(&waiter);
-  machine::StartMachineThread();
-  ASSERT_TRUE(waiter.WaitUntilSleeping());
-  const int receives = line_.Receives(), flushes = line_.Flushes();
-  ASSERT_EQ(Write("first"), 0);
-  EXPECT_EQ(line_.Sent(), "first");
-  EXPECT_EQ(line_.Flushes(), flushes + 1);
-  EXPECT_EQ(line_.Receives(), receives);
+// While the machine thread sleeps the first write after a wait leaves from the writer's own
+// pass, which reads no line. The writes after it are the machine thread's, at once beside the
+// writer when there is a processor to spare, else gathered; either way they reach the line in a
+// few pushes of its buffer rather than one each, and nothing is left when the program waits.
+TEST_F(SerialTest, ABurstsFirstWriteLeavesAtOnceAndTheRestInFewPushes) {
+  for (const int processors : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << processors << " processors");
+    machine::PowerOn({.processors = processors});
+    ScriptLine line;
+    ASSERT_TRUE(machine::AttachComLine(1, &line));
+    ASSERT_EQ(Open(), 0);
+    WatchedWaiter waiter;
+    machine::SetWaiter(&waiter);
+    machine::StartMachineThread();
+    ASSERT_TRUE(waiter.WaitUntilSleeping());
+    const int receives = line.Receives(), flushes = line.Flushes();
+    ASSERT_EQ(Write("first"), 0);
+    EXPECT_EQ(line.Sent(), "first");
+    EXPECT_EQ(line.Flushes(), flushes + 1);
+    EXPECT_EQ(line.Receives(), receives);
 
-  constexpr int kTexts = 1000;
-  std::string all = "first";
-  for (int i = 0; i < kTexts; ++i) {
-    const std::string text = "text " + std::to_string(i) + ";";
-    all += text;
-    while (Write(text) != 0) std::this_thread::yield();  // the ring is full: wait for room
+    constexpr int kTexts = 1000;
+    std::string all = "first";
+    for (int i = 0; i < kTexts; ++i) {
+      const std::string text = "text " + std::to_string(i) + ";";
+      all += text;
+      while (Write(text) != 0) machine::SendGatheredOutput();  // the ring is full: as a wait does
+    }
+    machine::SendGatheredOutput();
+    EXPECT_TRUE(Eventually([&] { return line.Sent().size() == all.size(); }));
+    machine::StopMachineThread();
+    machine::SetWaiter(nullptr);
+    EXPECT_EQ(line.Sent(), all);
+    EXPECT_LT(line.Flushes() - flushes, kTexts / 4);
+    machine::DetachLines();  // before the line goes
   }
-  machine::SendGatheredOutput();
-  EXPECT_TRUE(Eventually([&] { return line_.Sent().size() == all.size(); }));
-  machine::StopMachineThread();
-  machine::SetWaiter(nullptr);
-  EXPECT_EQ(line_.Sent(), all);
-  EXPECT_LT(line_.Flushes() - flushes, kTexts / 4);
 }
 
 // Both sides at once: the machine thread serves the UART while this thread reads and writes.
