@@ -228,6 +228,7 @@ def echo(kind):
 
 
 door, floor = rounds(echo)
+echo_p99 = med(door)
 figure("key to echo, p99 (400 keys a round)", "ms", door, floor,
        lambda d, f: (med(d) <= 1.3 * med(f), "<= 1.3 x floor"))
 figure("key to echo, p50", "ms", p50["door"], p50["floor"],
@@ -235,7 +236,10 @@ figure("key to echo, p50", "ms", p50["door"], p50["floor"],
 figure("peak memory at the question, small store", "KiB", small_memory["door"],
        small_memory["floor"], lambda d, f: (med(d) <= 2048, "<= 2048 KiB"))
 
-# A port opened on the wrong IRQ (the UART is on IRQ 4): only the driver's watchdog serves it.
+# A port opened on the wrong IRQ (the UART is on IRQ 4): only the driver's watchdog serves it,
+# which takes a key in within two ticks of its arrival; the echo then takes what it takes on a
+# port served by its interrupt.
+TWO_TICKS = 2 * 65536 / 1193182 * 1000
 wrong_irq_max = {"door": [], "floor": []}
 
 
@@ -251,7 +255,8 @@ def wrong_irq(kind):
 door, floor = rounds(wrong_irq, max(2, ROUNDS // 3))
 figure("key to echo, IRQ=5 for a UART on IRQ 4, p50 (40 keys)", "ms", door, floor, None)
 figure("the same, slowest key", "ms", wrong_irq_max["door"], wrong_irq_max["floor"],
-       lambda d, f: (max(d) <= 110, "<= 110 ms (two ticks)"))
+       lambda d, f: (max(d) <= TWO_TICKS + echo_p99,
+                     f"<= two ticks ({TWO_TICKS:.1f} ms) + the echo's p99 ({echo_p99:.3f} ms)"))
 
 # A paced 115200 line: the share of the line rate (11520 bytes a second).
 paced = node(rate="115200", quips=quip_store(24 << 10))
