@@ -10,7 +10,7 @@
 namespace host {
 
 void ConsoleIdleWait(double seconds) {
-  // The caller's output the door's own passes gathered leaves before the door sleeps.
+  // Output the door handed over that has gathered for its caller leaves before the door sleeps.
   machine::SendGatheredOutput();
   RenderPendingConsole(false);
   FlushMonitorScreens();
