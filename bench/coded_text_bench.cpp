@@ -30,7 +30,7 @@ class DrainLine : public machine::Line {
 DrainLine line;
 
 // The transmit ring empties while the door waits for room.
-void StepWhileIdle() { machine::StepTicks(1); }
+void StepWhileIdle(double) { machine::StepTicks(1); }
 
 void PowerOnWithWindows(std::int32_t port_speed) {
   kit::InstallKit();

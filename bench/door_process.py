@@ -1,5 +1,5 @@
-"""What the whole-process benchmark scripts read of a running door, and the quip store they
-give it. The scripts put this folder on Python's path."""
+"""What the whole-process benchmark scripts read of a running door (run time, wakeups, memory),
+and the quip store they give it. The scripts put this folder on Python's path."""
 
 import os
 
@@ -16,13 +16,26 @@ def peak_memory(pid):
 
 
 def cpu_and_wakeups(pids):
-    """CPU ticks and voluntary context switches, all threads of all the processes."""
-    cpu = wakeups = 0
+    """Run time in seconds and wakeups, all threads of all the processes, from the scheduler's
+    own counts: the run time of each thread in nanoseconds (the first field of its schedstat),
+    and its voluntary context switches, each a sleep that a wakeup ended. The kernel's tick
+    counts (/proc/PID/stat) miss a door whose every wakeup is shorter than a tick."""
+    run_ns = wakeups = 0
     for pid in pids:
-        stat = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-        cpu += int(stat[11]) + int(stat[12])
         for task in os.listdir(f"/proc/{pid}/task"):
-            for line in open(f"/proc/{pid}/task/{task}/status"):
-                if line.startswith("voluntary_ctxt_switches"):
-                    wakeups += int(line.split()[1])
-    return cpu, wakeups
+            try:
+                run_ns += int(open(f"/proc/{pid}/task/{task}/schedstat").read().split()[0])
+                for line in open(f"/proc/{pid}/task/{task}/status"):
+                    if line.startswith("voluntary_ctxt_switches"):
+                        wakeups += int(line.split()[1])
+            except FileNotFoundError:
+                pass  # a thread that ended meanwhile
+    return run_ns / 1e9, wakeups
+
+
+def proportional_memory(pid):
+    """The process's proportional set size in KiB: its own pages, and its share of the pages it
+    shares with other processes (the program's text with other doors)."""
+    for line in open(f"/proc/{pid}/smaps_rollup"):
+        if line.startswith("Pss:"):
+            return int(line.split()[1])

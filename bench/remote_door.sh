@@ -25,7 +25,6 @@ from door_process import cpu_and_wakeups, peak_memory, quip_store
 QUIPS = os.environ["QUIPS"]
 IDLE = int(os.environ["IDLE_SECONDS"])
 DOOR_SYS = open(os.environ["DOOR_SYS"], "rb").read()
-TICKS = os.sysconf("SC_CLK_TCK")
 PROMPT = b"add a line?"
 
 
@@ -146,7 +145,7 @@ c0, w0 = cpu_and_wakeups([door.pid])
 time.sleep(IDLE)
 c1, w1 = cpu_and_wakeups([door.pid])
 report(f"idle {IDLE} s at the question (socket caller)",
-       f"CPU {(c1 - c0) / TICKS:.3f} s ({100 * (c1 - c0) / TICKS / IDLE:.4f}% of one core), "
+       f"CPU {c1 - c0:.4f} s ({100 * (c1 - c0) / IDLE:.4f}% of one core), "
        f"{w1 - w0} wakeups ({(w1 - w0) / IDLE:.2f}/s)")
 report("peak resident memory (VmHWM, at the question)", f"{peak_memory(door.pid)} KiB")
 s.close()

@@ -116,8 +116,8 @@ void BM_WriteStringToSocket(benchmark::State& state) {
 // went through the engine. The caller gets more (the colour codes become ANSI sequences).
 // The door's wait: a yield (a door that spins), or the program's event wait (a door that sleeps
 // until the machine thread says a line moved, at most a second).
-void YieldIdle() { std::this_thread::yield(); }
-void EventIdle() { host::WaitForEvent(std::chrono::milliseconds(1000)); }
+void YieldIdle(double) { std::this_thread::yield(); }
+void EventIdle(double) { host::WaitForEvent(std::chrono::milliseconds(1000)); }
 
 void BM_CodedTextToSocket(benchmark::State& state) {
   kit::InstallKit();
@@ -178,9 +178,9 @@ void BM_KeyToEcho(benchmark::State& state) {
         serial::ComRxCount(1, count, status);
         if (count <= 0) {
           if (sleeps)
-            EventIdle();
+            EventIdle(1);
           else
-            YieldIdle();
+            YieldIdle(0);
           continue;
         }
         serial::ComReadString(1, 1, key, status);

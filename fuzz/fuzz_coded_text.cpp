@@ -35,7 +35,7 @@ class OpenLine : public machine::Line {
 };
 
 // Whenever the door waits, the machine moves the bytes and the sysop presses Y.
-void AnswerWhileIdle() {
+void AnswerWhileIdle(double) {
   machine::Step();
   if (!machine::KeyWaiting()) machine::PushKey(0x1579);
 }

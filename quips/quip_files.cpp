@@ -22,6 +22,9 @@ namespace {
 
 constexpr char kQuote = '"';
 constexpr const char* kLineEnd = "\r\n";
+// Far beyond any quip (77 characters): a longer line of a store edited by hand is shown cut
+// there, so the list never holds more of the store than this at once, however long it is.
+constexpr std::size_t kLongestLineShown = 64 * 1024;
 
 // Both files of the door, store first: every change takes both or neither.
 const std::vector<std::string> kQuipFiles = {kQuipStore, kQuipLog};
@@ -113,7 +116,8 @@ void ReadQuips() {
   {
     const QuipFileLocks locks;
     std::string problem = locks.problem();
-    store.emplace(kQuipStore);  // the store as it is under the locks, whatever comes later
+    // The store as it is under the locks, whatever comes later, every line of it.
+    store.emplace(kQuipStore, dos::kWholeFile, kLongestLineShown);
     std::string unread;
     if (!ReadEntries(Quips.QuipList, unread) && problem.empty()) problem = unread;
     if (!problem.empty()) kit::LocalNotice(problem);

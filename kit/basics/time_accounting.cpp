@@ -25,12 +25,24 @@ long MinutesSinceStartDay() {
   return days * 1440 + now.hour * 60 + now.minute;
 }
 
-}  // namespace
-
-long SecondsSinceStartDay() {
-  const dos::ClockReading now = dos::Now();
+long SecondsOf(const dos::ClockReading& now) {
   const long days = DayNumber(now.year, now.month, now.day) - Time.StartDay;
   return days * 86400 + now.hour * 3600L + now.minute * 60L + now.second;
+}
+
+}  // namespace
+
+long SecondsSinceStartDay() { return SecondsOf(dos::Now()); }
+
+long NextMinuteTurn() {
+  const long now = SecondsSinceStartDay();
+  return now - (now % 60 + 60) % 60 + 60;  // a clock set back before the day began counts too
+}
+
+double SecondsUntil(long second) {
+  const dos::ClockReading now = dos::Now();
+  const double left = static_cast<double>(second - SecondsOf(now)) - now.hundredths / 100.0;
+  return left > 0 ? left : 0;
 }
 
 int CurrentMinuteOfDay() {

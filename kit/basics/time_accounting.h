@@ -19,6 +19,13 @@ int ComputeMinutesLeft();
 // waits a whole day when midnight passes.
 long SecondsSinceStartDay();
 
+// The second, on that clock, at which the next minute begins.
+long NextMinuteTurn();
+
+// Seconds from now (with the clock's hundredths) until that clock reads `second`; 0 once it
+// has. What a wait with nothing to do before then may sleep.
+double SecondsUntil(long second);
+
 // Gives back the whole minutes of a chat that began at start (whole seconds since midnight).
 void CreditChatTime(long start_seconds);
 

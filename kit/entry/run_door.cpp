@@ -22,6 +22,7 @@
 #include "platform/host/door_name.h"
 #include "platform/host/monitor_server.h"
 #include "platform/host/port_trace.h"
+#include "platform/host/processors.h"
 #include "platform/host/settings.h"
 #include "platform/host/signals.h"
 #include "platform/machine/machine.h"
@@ -58,7 +59,7 @@ void InstallExitWatchdog() {
 
 // The PC and its DOS as the settings have them.
 void StartMachine(const host::HostSettings& settings) {
-  machine::PowerOn({.monochrome = settings.monochrome});
+  machine::PowerOn({.monochrome = settings.monochrome, .processors = host::UsableProcessors()});
   dos::DosOptions dos_options;
   dos_options.share_installed = settings.share;
   for (int i = 0; i < 26; ++i) dos_options.drive_roots[i] = settings.drive_roots[i];

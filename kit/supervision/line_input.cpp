@@ -1,5 +1,6 @@
 #include "kit/supervision/line_input.h"
 
+#include <algorithm>
 #include <string>
 
 #include "kit/basics/time_accounting.h"
@@ -17,7 +18,6 @@
 #include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
-#include "platform/dos/clock.h"
 #include "platform/dos/keyboard.h"
 #include "platform/dos/services.h"
 #include "platform/machine/text_colours.h"
@@ -103,7 +103,7 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
     ShowInputLine(prompt, mode, prompt_colour);
   }
 
-  std::string shown_clock;
+  int shown_clock = 0;  // the minute of the day the status rows show
   int shown_minutes = 0;
   bool first_pass = true;
   for (;;) {
@@ -114,7 +114,8 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
       continue;
     }
 
-    const std::string clock = dos::TimeText().substr(0, 5);
+    // The rows show the clock as "HH:MM": its minute is what they show of it.
+    const int clock = CurrentMinuteOfDay();
     if (first_pass || clock != shown_clock || Caller.MinutesLeft != shown_minutes) {
       shown_clock = clock;
       shown_minutes = Caller.MinutesLeft;
@@ -142,8 +143,9 @@ void InputLine(const std::string& prompt, int mode, int& max_length, int prompt_
     const bool from_caller = key.empty();
     if (from_caller) key = RemoteKey();
     if (key.empty()) {
-      // Nothing to do until a key, a caller byte or the next second: let the machine sleep.
-      dos::Idle();
+      // Nothing to do until a key, a caller's byte, the keyboard limit or the next minute, when
+      // the clock and the minutes left change on the status rows: let the machine sleep.
+      dos::Idle(SecondsUntil(std::min(deadline, NextMinuteTurn())));
       continue;
     }
 
@@ -179,7 +181,8 @@ std::string WaitForKey() {
     CheckTimeAndInactivity(deadline);
     std::string key = GetKey();
     if (!key.empty()) return key;
-    dos::Idle();
+    // Nothing is shown here: only the keyboard limit and the caller's time fall due.
+    dos::Idle(SecondsUntil(std::min(deadline, NextTimeWarningDue())));
   }
 }
 

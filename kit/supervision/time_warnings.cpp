@@ -40,4 +40,11 @@ void TimeWarnings(int minutes) {
   }
 }
 
+long NextTimeWarningDue() {
+  const int left = ComputeMinutesLeft();
+  for (const int at : {5, 3, 1, 0})
+    if (at < left) return (Caller.TimeOutMinute - at) * 60L;
+  return SecondsSinceStartDay();  // the time is up already
+}
+
 }  // namespace kit

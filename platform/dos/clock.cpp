@@ -14,24 +14,31 @@ Clock* installed = nullptr;
 ClockReading HostNow() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
-  tm local{};
-  localtime_r(&tv.tv_sec, &local);
-  ClockReading r;
-  r.year = local.tm_year + 1900;
-  r.month = local.tm_mon + 1;
-  r.day = local.tm_mday;
-  r.hour = local.tm_hour;
-  r.minute = local.tm_min;
-  r.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+  // The local time changes once a second: it is worked out (time zone and all) once for each,
+  // since a waiting program reads the clock on every pass.
+  thread_local time_t converted = -1;
+  thread_local ClockReading r;
+  if (tv.tv_sec != converted) {
+    tm local{};
+    localtime_r(&tv.tv_sec, &local);
+    r.year = local.tm_year + 1900;
+    r.month = local.tm_mon + 1;
+    r.day = local.tm_mday;
+    r.hour = local.tm_hour;
+    r.minute = local.tm_min;
+    r.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+    r.weekday = local.tm_wday;
+    converted = tv.tv_sec;
+  }
   r.hundredths = static_cast<int>(tv.tv_usec / 10000);
-  r.weekday = local.tm_wday;
   return r;
 }
 
-std::string TwoDigits(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", value % 100);
-  return text;
+// The status rows show the time with every coded text: no formatter for two digits.
+void AppendTwoDigits(std::string& text, int value) {
+  value %= 100;
+  text += static_cast<char>('0' + value / 10);
+  text += static_cast<char>('0' + value % 10);
 }
 
 }  // namespace
@@ -59,7 +66,13 @@ std::string DateText() {
 
 std::string TimeText() {
   const ClockReading r = Now();
-  return TwoDigits(r.hour) + ":" + TwoDigits(r.minute) + ":" + TwoDigits(r.second);
+  std::string text;
+  AppendTwoDigits(text, r.hour);
+  text += ':';
+  AppendTwoDigits(text, r.minute);
+  text += ':';
+  AppendTwoDigits(text, r.second);
+  return text;
 }
 
 void FakeClock::Advance(int seconds) {

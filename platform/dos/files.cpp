@@ -255,7 +255,8 @@ DosError ReadFile(std::string_view dos_path, std::string& bytes, std::size_t max
   return ok ? DosError::kNone : DosError::kIo;
 }
 
-LineReader::LineReader(std::string_view dos_path, std::size_t max_bytes) {
+LineReader::LineReader(std::string_view dos_path, std::size_t max_bytes, std::size_t max_line)
+    : max_line_(max_line) {
   std::size_t size = 0;
   error_ = OpenForReading(dos_path, fd_, size);
   left_ = std::min(size, max_bytes);
@@ -287,7 +288,8 @@ bool LineReader::Next(std::string& line) {
       continue;
     }
     const std::size_t end = buffer_.find_first_of("\r\n", at_);
-    line.append(buffer_, at_, end == std::string::npos ? std::string::npos : end - at_);
+    const std::size_t run = (end == std::string::npos ? buffer_.size() : end) - at_;
+    line.append(buffer_, at_, std::min(run, max_line_ - line.size()));
     any = true;
     if (end == std::string::npos) {
       at_ = buffer_.size();

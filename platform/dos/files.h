@@ -48,10 +48,13 @@ DosError ReadFile(std::string_view dos_path, std::string& bytes,
 
 // A file's lines one at a time, as SplitLines would split what ReadFile reads, without holding
 // the file: the file as it stood when opened (bytes appended later are not read, and a file
-// renamed over it is not seen), at most max_bytes of it.
+// renamed over it is not seen), at most max_bytes of it (kWholeFile: all of it). A line longer
+// than max_line gives its first max_line bytes, and the rest of it is passed over unheld.
+inline constexpr std::size_t kWholeFile = static_cast<std::size_t>(-1);
 class LineReader {
  public:
-  explicit LineReader(std::string_view dos_path, std::size_t max_bytes = kMaxReadBytes);
+  explicit LineReader(std::string_view dos_path, std::size_t max_bytes = kMaxReadBytes,
+                      std::size_t max_line = kWholeFile);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -67,6 +70,7 @@ class LineReader {
   int fd_ = -1;
   DosError error_ = DosError::kNone;
   std::size_t left_ = 0;  // bytes still to read
+  std::size_t max_line_ = kWholeFile;
   std::string buffer_;
   std::size_t at_ = 0;
   bool cr_ended_ = false;  // the last line ended in CR: an LF right after belongs to it

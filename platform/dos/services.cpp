@@ -1,5 +1,7 @@
 #include "platform/dos/services.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/dos/clock.h"
@@ -29,6 +31,8 @@ constexpr std::uint16_t kErrorPathNotFound = 3;
 DosOptions options;
 ShareRetry share_retry;
 IdleWait idle_wait = nullptr;
+// How long the program's next INT 28h may wait, when the program said (Idle with seconds).
+std::optional<double> idle_for;
 machine::FarPtr transfer_area{kProgramDataSegment, 0x0080};
 
 // The busy flag is raised for as long as a DOS function runs, however it is left.
@@ -180,8 +184,12 @@ void FunctionService(machine::Regs& r) {
 
 void TerminateService(machine::Regs&) { Terminate(0); }
 
+// Seconds to the clock's next whole second. The clock's hundredths are cut, not rounded, so a
+// wait this long never ends before the second has turned.
+double UntilNextSecond() { return 1.0 - Now().hundredths / 100.0; }
+
 void IdleService(machine::Regs&) {
-  if (idle_wait) idle_wait();
+  if (idle_wait) idle_wait(idle_for ? *idle_for : UntilNextSecond());
 }
 
 void MultiplexService(machine::Regs& r) {
@@ -216,6 +224,14 @@ ShareRetry CurrentShareRetry() { return share_retry; }
 void Idle() {
   machine::Regs regs;
   machine::Int(0x28, regs);
+  CheckHangUp();
+}
+
+void Idle(double seconds) {
+  idle_for = std::max(seconds, 0.0);
+  machine::Regs regs;
+  machine::Int(0x28, regs);
+  idle_for.reset();
   CheckHangUp();
 }
 

@@ -31,11 +31,15 @@ struct ShareRetry {
 ShareRetry CurrentShareRetry();
 
 // DOS's idle point: INT 28h. Polling loops call it between passes; the chain ends in the
-// host's wait, which blocks until a key, a caller byte or the next whole second.
+// host's wait, which blocks until a key, a caller byte or the next whole second of the clock.
 void Idle();
+// The same for a loop that knows when it next has something to do without a key or a byte
+// (a deadline, a clock it shows): `seconds` from now, and the wait lasts no longer than that.
+void Idle(double seconds);
 
-// The host's blocking wait behind INT 28h; set by the host, empty (returns at once) by default.
-using IdleWait = void (*)();
+// The host's blocking wait behind INT 28h: until something happens, `seconds` at the longest.
+// Set by the host; empty (returns at once) by default.
+using IdleWait = void (*)(double seconds);
 void SetIdleWait(IdleWait wait);
 
 }  // namespace dos

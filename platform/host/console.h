@@ -38,8 +38,9 @@ void CloseConsole();
 // never become the sysop's.
 void GiveUpConsoleOn(int descriptor);
 
-// DOS's idle wait: shows output still waiting, sleeps until a console key, a signal, a watched
-// descriptor or the next whole second of the clock, then reads the keys that came.
-void ConsoleIdleWait();
+// DOS's idle wait: sends the caller's gathered output, shows the screen's changes, sleeps until
+// a console key, a signal, a watched descriptor or `seconds` have passed (with a monitor
+// attached, the next whole second of the clock at the latest), then reads the keys that came.
+void ConsoleIdleWait(double seconds);
 
 }  // namespace host

@@ -1,20 +1,28 @@
+#include <algorithm>
 #include <chrono>
 
 #include "platform/host/console.h"
 #include "platform/host/console_state.h"
 #include "platform/host/event_wait.h"
 #include "platform/host/monitor_server.h"
+#include "platform/machine/machine_thread.h"
 
 namespace host {
 
-void ConsoleIdleWait() {
+void ConsoleIdleWait(double seconds) {
+  // Output the door handed over that has gathered for its caller leaves before the door sleeps.
+  machine::SendGatheredOutput();
   RenderPendingConsole(false);
   FlushMonitorScreens();
-  // The kit's clocks change with the wall clock's seconds: wake at the next one at the latest.
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto into_second = std::chrono::duration_cast<std::chrono::milliseconds>(now) % 1000;
-  if (WaitForEvent(std::chrono::milliseconds(1000) - into_second + std::chrono::milliseconds(1)))
-    ServeMonitors();
+  // An attached monitor is served once a second at least, so one that fell behind catches up.
+  if (MonitorsAttached()) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto into_second = std::chrono::duration_cast<std::chrono::milliseconds>(now) % 1000;
+    seconds = std::min(seconds, (1000 - into_second.count() + 1) / 1000.0);
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+      std::chrono::duration<double>(std::clamp(seconds, 0.0, 1e6)));
+  if (WaitForEvent(wait)) ServeMonitors();
   PollConsoleKeys();
 }
 

@@ -1,12 +1,13 @@
 #include "platform/host/event_wait.h"
 
-#include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -14,36 +15,30 @@ namespace host {
 
 namespace {
 
-// The self-pipe: its write end is all a signal handler touches.
-std::atomic<int> wake_read{-1};
-std::atomic<int> wake_write{-1};
+// The wake-up counter: a write to it is all a signal handler does, and one read empties it.
+std::atomic<int> wake_fd{-1};
 std::mutex mutex;
 std::vector<int> watched;
 std::vector<int> ready_last;  // the program thread's alone: only it waits
 
-void DrainWakePipe() {
-  char buffer[64];
-  while (read(wake_read, buffer, sizeof buffer) > 0) {
-  }
+void TakeWakeUps() {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t n = read(wake_fd, &count, sizeof count);
 }
 
 }  // namespace
 
 void PrepareEventWait() {
   const std::lock_guard lock(mutex);
-  if (wake_read >= 0) return;
-  int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
-  wake_read = fds[0];
-  wake_write = fds[1];
+  if (wake_fd >= 0) return;
+  wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 void WakeEventWait() {
-  if (wake_write < 0) PrepareEventWait();
+  if (wake_fd < 0) PrepareEventWait();
   const int saved_errno = errno;
-  const char byte = 1;
-  // A full pipe already wakes the wait.
-  [[maybe_unused]] const ssize_t written = write(wake_write, &byte, 1);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(wake_fd, &one, sizeof one);
   errno = saved_errno;
 }
 
@@ -63,7 +58,7 @@ bool WaitForEvent(std::chrono::milliseconds timeout) {
   std::vector<pollfd> fds;
   {
     const std::lock_guard lock(mutex);
-    fds.push_back({wake_read, POLLIN, 0});
+    fds.push_back({wake_fd, POLLIN, 0});
     for (const int d : watched) fds.push_back({d, POLLIN, 0});
   }
   const int ms =
@@ -71,7 +66,7 @@ bool WaitForEvent(std::chrono::milliseconds timeout) {
   const int ready = poll(fds.data(), fds.size(), ms);
   ready_last.clear();
   if (ready < 0) return errno == EINTR;  // a signal is an event
-  if (fds[0].revents) DrainWakePipe();
+  if (fds[0].revents) TakeWakeUps();
   for (std::size_t i = 1; i < fds.size(); ++i) {
     if (fds[i].revents) ready_last.push_back(fds[i].fd);
   }

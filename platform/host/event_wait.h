@@ -5,7 +5,7 @@
 namespace host {
 
 // The program thread's one blocking wait: it sleeps in poll() until the console's input, a
-// watched descriptor (a caller line's) turns readable, the wake-up pipe fires (a signal, or
+// watched descriptor (a caller line's) turns readable, the wake-up eventfd fires (a signal, or
 // WakeEventWait from another thread), or the timeout passes. Returns false on the timeout.
 bool WaitForEvent(std::chrono::milliseconds timeout);
 // Whether the last wait found this watched descriptor readable (or closed), so its owner

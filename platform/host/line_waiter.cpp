@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,13 +10,26 @@
 #include <vector>
 
 #include "platform/host/event_wait.h"
-#include "platform/machine/timer_tick.h"
 
 namespace host {
 
-LineWaiter::LineWaiter() : wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+namespace {
 
-LineWaiter::~LineWaiter() { close(wake_); }
+timespec AsTimespec(std::chrono::nanoseconds t) {
+  return {static_cast<time_t>(t.count() / 1'000'000'000),
+          static_cast<long>(t.count() % 1'000'000'000)};
+}
+
+}  // namespace
+
+LineWaiter::LineWaiter()
+    : wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+
+LineWaiter::~LineWaiter() {
+  close(wake_);
+  close(timer_);
+}
 
 void LineWaiter::Wait(std::span<const machine::WaitDescriptor> descriptors,
                       std::optional<machine::MonoTime> deadline) {
@@ -24,8 +38,9 @@ void LineWaiter::Wait(std::span<const machine::WaitDescriptor> descriptors,
     WakeEventWait();
   }
   std::vector<pollfd> polls;
-  polls.reserve(descriptors.size() + 1);
+  polls.reserve(descriptors.size() + 2);
   polls.push_back({wake_, POLLIN, 0});
+  polls.push_back({timer_, POLLIN, 0});
   for (const machine::WaitDescriptor& d : descriptors) {
     const short events = static_cast<short>((d.read ? POLLIN : 0) | (d.write ? POLLOUT : 0));
     polls.push_back({d.descriptor, events, 0});
@@ -33,28 +48,33 @@ void LineWaiter::Wait(std::span<const machine::WaitDescriptor> descriptors,
   timespec timeout{};
   timespec* limit = nullptr;
   if (deadline) {
-    const auto left =
+    timeout = AsTimespec(
         std::max(std::chrono::nanoseconds(0),
-                 std::chrono::nanoseconds(*deadline - std::chrono::steady_clock::now()));
-    timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
-    timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+                 std::chrono::nanoseconds(*deadline - std::chrono::steady_clock::now())));
     limit = &timeout;
   }
   // A signal ends the sleep early, which only costs one more pass.
-  const int ready = ppoll(polls.data(), polls.size(), limit, nullptr);
-  // A tick that only counts time (no output in flight) moves nothing the door waits for.
-  lines_moved_ = ready == 0 && machine::TicksWanted();
-  for (std::size_t i = 1; i < polls.size() && !lines_moved_; ++i)
-    lines_moved_ = polls[i].revents != 0;
-  if (polls[0].revents & POLLIN) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t n = read(wake_, &count, sizeof count);
-  }
+  ppoll(polls.data(), polls.size(), limit, nullptr);
+  std::uint64_t count = 0;
+  if (polls[0].revents & POLLIN) [[maybe_unused]]
+    const ssize_t n = read(wake_, &count, sizeof count);
+  if (polls[1].revents & POLLIN) [[maybe_unused]]
+    const ssize_t n = read(timer_, &count, sizeof count);
 }
 
 void LineWaiter::Wake() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t n = write(wake_, &one, sizeof one);
+}
+
+void LineWaiter::WakeBy(machine::MonoTime when) {
+  // Set as a time from now, read on the clock the deadlines are read on: a clock the process
+  // sees shifted (as under a time faker) still gives the timer the right wait.
+  itimerspec at{};
+  at.it_value =
+      AsTimespec(std::max(std::chrono::nanoseconds(1),
+                          std::chrono::nanoseconds(when - std::chrono::steady_clock::now())));
+  timerfd_settime(timer_, 0, &at, nullptr);
 }
 
 LineWaiter& ProgramLineWaiter() {

@@ -5,11 +5,11 @@
 namespace host {
 
 // How the machine thread sleeps in the program: in poll() on the lines' descriptors together
-// with an eventfd that WakeMachine writes, until the earliest deadline. When a line's descriptor
-// or a deadline of the running tick woke it, the pass that followed may have brought a caller's
-// byte, room in a transmit ring or a carrier change: before sleeping again it ends the program
-// thread's event wait, so a door waiting for any of those goes on at once. Its own wake-ups
-// (WakeMachine) and an idle line's deadlines leave the program thread asleep.
+// with an eventfd that WakeMachine writes and a timerfd that WakeBy sets, until the earliest
+// deadline. When the machine thread says its last pass moved what the program may be waiting
+// for (a caller's byte, room in a transmit ring, a carrier change), the next sleep first ends
+// the program thread's event wait, so a door waiting for any of those goes on at once; every
+// other wake-up leaves the program thread asleep.
 class LineWaiter : public machine::Waiter {
  public:
   LineWaiter();
@@ -20,11 +20,13 @@ class LineWaiter : public machine::Waiter {
   void Wait(std::span<const machine::WaitDescriptor> descriptors,
             std::optional<machine::MonoTime> deadline) override;
   void Wake() override;
+  void WakeBy(machine::MonoTime when) override;
   void LinesMoved() override { lines_moved_ = true; }
 
  private:
   int wake_;                  // eventfd
-  bool lines_moved_ = false;  // the last sleep ended for a line or the tick
+  int timer_;                 // timerfd on the monotonic clock
+  bool lines_moved_ = false;  // the machine thread's last pass moved something
 };
 
 // The one the program's machine thread uses; AttachLines installs it.

@@ -277,6 +277,8 @@ void FlushMonitorScreens() {
   DropGone();
 }
 
+bool MonitorsAttached() { return AnyAttached(); }
+
 void CloseMonitorServer() {
   MonitorServer& s = Server();
   if (s.listener < 0) return;

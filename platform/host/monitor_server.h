@@ -23,6 +23,8 @@ void ServeMonitors();
 
 // Sends attached monitors what changed on the screen; the door calls it before it sleeps.
 void FlushMonitorScreens();
+// Whether any monitor is attached (the door then wakes once a second to serve it).
+bool MonitorsAttached();
 
 // Sends every attached monitor the last screen and the door's end, and removes the socket.
 void CloseMonitorServer();

@@ -8,6 +8,10 @@ namespace machine {
 struct MachineOptions {
   bool monochrome = false;  // an MDA instead of a colour adapter
   bool ega = true;          // the adapter answers the EGA-information call (no retrace waits)
+  // Processors the program may run on. With one, the machine thread and the program take turns
+  // on it, and output a burst hands over gathers rather than wake the machine thread for each
+  // piece (see RunOnMachine).
+  int processors = 1;
 };
 
 // Puts the whole PC into its power-on state: zeroed memory, the BIOS data area, the vector

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine/cpu.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/pic.h"
 #include "platform/machine/timer_tick.h"
 #include "platform/machine/uart.h"
@@ -22,10 +23,18 @@ class BuiltInWaiter : public Waiter {
  public:
   void Wait(std::span<const WaitDescriptor>, std::optional<MonoTime> deadline) override {
     std::unique_lock lock(mutex_);
-    if (deadline)
-      woken_.wait_until(lock, *deadline, [this] { return wake_; });
-    else
-      woken_.wait(lock, [this] { return wake_; });
+    // Looked at again after every notification: a WakeBy may have brought the time forward.
+    while (!wake_) {
+      const std::optional<MonoTime> until = Earlier(deadline, wake_by_);
+      if (!until) {
+        woken_.wait(lock);
+      } else if (std::chrono::steady_clock::now() >= *until) {
+        break;
+      } else {
+        woken_.wait_until(lock, *until);
+      }
+    }
+    if (wake_by_ && std::chrono::steady_clock::now() >= *wake_by_) wake_by_.reset();
     wake_ = false;
   }
   void Wake() override {
@@ -35,11 +44,25 @@ class BuiltInWaiter : public Waiter {
     }
     woken_.notify_one();
   }
+  void WakeBy(MonoTime when) override {
+    {
+      std::lock_guard lock(mutex_);
+      wake_by_ = when;
+    }
+    woken_.notify_one();
+  }
 
  private:
+  static std::optional<MonoTime> Earlier(std::optional<MonoTime> a, std::optional<MonoTime> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+  }
+
   std::mutex mutex_;
   std::condition_variable woken_;
   bool wake_ = false;
+  std::optional<MonoTime> wake_by_;
 };
 
 BuiltInWaiter built_in_waiter;
@@ -70,12 +93,19 @@ thread_local bool look_again = false;
 // Held by whoever moves bytes between the UARTs and their lines: the machine thread, except
 // while it sleeps, when a program thread that handed it work may do that pass itself.
 std::mutex pass_lock;
-// Such a pass moved bytes: the machine thread, which delivers the interrupts that follow (a
-// received byte reaches its ring only then), tells the waiter after its own next pass.
+// Such a pass put bytes into a ring or saw the modem status change: the machine thread, which
+// delivers the interrupts that follow, tells the waiter after its own next pass.
 std::atomic<bool> caller_moved_lines{false};
 // Set on a program thread during such a pass: the wake-ups its steps ask for wait until it is
-// over, so the bytes leave first and the machine thread is woken once.
+// over, and only those that leave the machine thread something to do wake it then.
 thread_local bool in_callers_pass = false;
+thread_local bool wake_asked = false;
+// Output gathering (see RunOnMachine). The program has handed output over since it last
+// waited: what it hands over next is posted and gathers.
+std::atomic<bool> burst_begun{false};
+// Posted work that gathers has the waiter's WakeBy on its way; the machine thread clears it
+// before it runs what was posted.
+std::atomic<bool> gather_armed{false};
 
 // Posted work: an entry is filled in once, by the first post of its pair, and then only its
 // mark changes. `any_posted` saves the machine thread a look at every mark on each pass.
@@ -144,7 +174,8 @@ bool Settle() {
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     look_again = false;
     RunPostedWork();
-    const bool moved = PumpUarts();
+    const Pumped pumped = PumpUarts(pass == 0 ? Intake::kAll : Intake::kMore);
+    const bool moved = pumped.to_line || pumped.from_line;
     any_moved |= moved;
     const bool delivered = DeliverInterrupts();
     if (!moved && !delivered && !look_again) break;
@@ -164,8 +195,12 @@ void ThreadMain() {
   while (!machine_thread.stop) {
     wake_sent = false;
     // Ticks that fell due while we slept run now, back to back: nothing watches them in
-    // between, and an idle door must not be woken 18 times a second just to count.
+    // between, and an idle door must not be woken 18 times a second just to count. Ticks that
+    // a countdown wanted, or that came for a UART nobody else serves (its IRQ one the program
+    // does not listen on), may have moved what the program waits for: room in a transmit
+    // ring, a byte the watchdog took into the receive ring.
     const std::int64_t due = TicksDue(machine_thread.tick_start, std::chrono::steady_clock::now());
+    const bool ticks_serve = machine_thread.ticks_run < due && (TicksWanted() || ServiceAwaited());
     while (machine_thread.ticks_run < due && !machine_thread.stop) {
       ++machine_thread.ticks_run;
       RunTick();
@@ -173,8 +208,9 @@ void ThreadMain() {
     std::optional<MonoTime> deadline;
     {
       const std::lock_guard pass(pass_lock);
+      gather_armed = false;
       const bool moved = Settle();
-      if (caller_moved_lines.exchange(false) || moved) waiter->LinesMoved();
+      if (caller_moved_lines.exchange(false) || moved || ticks_serve) waiter->LinesMoved();
       FlushLines();
       waits.clear();
       CollectWaits(waits, deadline);
@@ -222,9 +258,68 @@ void WakeMachine() {
     look_again = true;
     return;
   }
-  if (in_callers_pass) return;
+  if (in_callers_pass) {
+    wake_asked = true;
+    return;
+  }
   if (!wake_sent.load() && !wake_sent.exchange(true)) waiter->Wake();
 }
+
+void WakeMachineToPump() {
+  if (!in_callers_pass) WakeMachine();
+}
+
+namespace {
+
+// A pass of the caller's own, with pass_lock held and the machine thread asleep: the work given
+// (if any) and what was posted run here, and what they made goes to the lines and out. Returns
+// whether the machine thread has something left to do.
+bool CallersPass(PostedWork work, int argument) {
+  in_callers_pass = true;
+  wake_asked = false;
+  std::uint32_t reads_before = 0;
+  {
+    InterruptsOff off;
+    reads_before = ReceiverReads();
+    if (work) work(argument);
+    RunPostedWork();
+  }
+  const Pumped pumped = PumpUarts(Intake::kNone);
+  bool news = pumped.from_line, refused = false;
+  {
+    InterruptsOff off;
+    news |= ReceiverReads() != reads_before;
+    refused = LinesRefused();
+  }
+  // A byte the service took into a ring, or a new modem status: the program's wait hears of
+  // it once the machine thread has delivered what follows from it.
+  if (news) caller_moved_lines = true;
+  FlushLines();
+  // What the line could not write now is watched for room by the machine thread.
+  const bool left = news || wake_asked || refused || OutputWaiting();
+  in_callers_pass = false;
+  return left;
+}
+
+// The caller's own pass if the machine thread is asleep; false when it is in a pass of its own.
+bool TryCallersPass(PostedWork work, int argument) {
+  std::unique_lock pass(pass_lock, std::try_to_lock);
+  if (!pass.owns_lock()) return false;
+  const bool left = CallersPass(work, argument);
+  pass.unlock();
+  if (left) WakeMachine();
+  return true;
+}
+
+// Returns whether the work was not posted before.
+bool Post(PostedWork work, int argument) {
+  PostedEntry& e = EntryFor(work, argument);
+  if (e.posted.load() || e.posted.exchange(true)) return false;
+  any_posted = true;
+  return true;
+}
+
+}  // namespace
 
 void RunOnMachine(PostedWork work, int argument) {
   if (!machine_thread.running || on_machine_thread) {
@@ -232,26 +327,32 @@ void RunOnMachine(PostedWork work, int argument) {
     work(argument);
     return;
   }
-  // While the machine thread sleeps the caller does the work and hands what it made to the
-  // lines itself, so a key's echo leaves at once rather than after the machine thread woke up;
-  // the machine thread is woken after to go on from there (interrupts, what the lines want).
-  if (std::unique_lock pass(pass_lock, std::try_to_lock); pass.owns_lock()) {
-    in_callers_pass = true;
-    {
-      InterruptsOff off;
-      work(argument);
-    }
-    if (PumpUarts()) caller_moved_lines = true;
-    FlushLines();
-    in_callers_pass = false;
-    pass.unlock();
-    WakeMachine();
+  if (!burst_begun.exchange(true)) {
+    // The first after a wait: while the machine thread sleeps the caller does the work and
+    // hands what it made to the lines itself, so an echo leaves at once rather than after the
+    // machine thread woke up.
+    if (TryCallersPass(work, argument)) return;
+    if (Post(work, argument)) WakeMachine();
     return;
   }
-  PostedEntry& e = EntryFor(work, argument);
-  if (e.posted.load() || e.posted.exchange(true)) return;
-  any_posted = true;
-  WakeMachine();
+  // Later in a burst the machine thread does the work: at once on a processor of its own,
+  // beside the program. With one processor the work gathers, to be done in one go, by the
+  // machine thread kGatherTime from now at the latest, or by the program when it waits or needs
+  // room: waking the machine thread for each piece would take the processor from the program
+  // each time.
+  if (!Post(work, argument)) return;
+  if (Options().processors > 1) {
+    WakeMachine();
+  } else if (!gather_armed.exchange(true)) {
+    waiter->WakeBy(std::chrono::steady_clock::now() + kGatherTime);
+  }
+}
+
+void SendGatheredOutput() {
+  burst_begun = false;
+  if (!machine_thread.running || on_machine_thread || !any_posted.load()) return;
+  // A machine thread in a pass of its own looks again for posted work before it sleeps.
+  if (!TryCallersPass(nullptr, 0)) WakeMachine();
 }
 
 void Step() {

@@ -81,7 +81,9 @@ struct Uart : IoDevice {
   bool shares_irq_ = false;  // another UART is on the same line
   bool stale_ = false;       // level_ or dropped_ not yet passed on
   Line* line_ = nullptr;
-  bool holds_back_ = false;  // the line's CanHoldBack
+  bool holds_back_ = false;      // the line's CanHoldBack
+  bool more_to_read_ = true;     // the last receive filled its room: the line may have more
+  std::uint32_t rbr_reads_ = 0;  // bytes the program took from RBR
 
   // Passes the line's changes since the last call on to the PIC: a line that went down and is
   // up again raises a new request, as the steps one by one would have.
@@ -140,7 +142,7 @@ struct Uart : IoDevice {
   // The holding register moves to the wire as soon as the wire has room.
   void MoveHoldingRegister() {
     if ((lsr_ & kLsrThre) || to_line_.Full()) return;
-    if (to_line_.Empty()) WakeMachine();
+    if (to_line_.Empty()) WakeMachineToPump();
     to_line_.Push(thr_);
     lsr_ |= kLsrThre;
     thre_pending_ = true;
@@ -183,6 +185,7 @@ struct Uart : IoDevice {
         if (lcr_ & kLcrDlab) return dll_;
         // Reading the receive buffer empties it; the next byte on the wire follows at once.
         value = rbr_;
+        if (lsr_ & kLsrDataReady) ++rbr_reads_;
         lsr_ &= ~kLsrDataReady;
         LoadReceiver();
         break;
@@ -273,7 +276,7 @@ struct Uart : IoDevice {
   // came of it put in under the flag after. Only this side moves the line ends of the wires
   // (the head of to_line_, the tail of from_line_), and the port side touches no byte inside
   // the runs taken here: it adds bytes after the waiting ones and takes them before the room.
-  bool Pump() {
+  Pumped Pump(Intake intake) {
     ModemControl control;
     Framing framing;
     bool new_control = false, new_framing = false;
@@ -301,25 +304,36 @@ struct Uart : IoDevice {
       taken += n;
       if (n < run.size()) break;
     }
+    // A line that gave less than it was offered had no more then; its descriptor, or its own
+    // wake-up, says when it has, so asking again in the same pass would only cost a read.
     std::size_t got = 0;
-    for (const auto run : room) {
-      if (run.empty()) break;
-      const std::size_t n = line_->Receive(run);
-      got += n;
-      if (n < run.size()) break;
+    std::uint8_t errors = 0;
+    if (intake == Intake::kAll || (intake == Intake::kMore && more_to_read_)) {
+      bool filled = true;  // a full wire offers no room, and the line may have more
+      for (const auto run : room) {
+        if (run.empty()) break;
+        const std::size_t n = line_->Receive(run);
+        got += n;
+        if (n < run.size()) {
+          filled = false;
+          break;
+        }
+      }
+      more_to_read_ = filled;
+      errors = line_->TakeLineErrors() & kLsrErrors;
     }
-    const std::uint8_t errors = line_->TakeLineErrors() & kLsrErrors;
     const ModemStatus status = line_->Status();
 
     InterruptsOff off;
-    bool changed = Transmitted(taken);
-    changed |= Received(got, errors);
+    Pumped pumped;
+    pumped.to_line = Transmitted(taken);
+    pumped.from_line = Received(got, errors);
     const std::uint8_t msr_before = msr_;
     line_status_ = status;
     UpdateModemStatus();
-    changed |= msr_ != msr_before;
+    pumped.from_line |= msr_ != msr_before;
     UpdateInterrupt();
-    return changed;
+    return pumped;
   }
 
   // The line took `taken` of the waiting bytes.
@@ -336,7 +350,8 @@ struct Uart : IoDevice {
     return moved;
   }
 
-  // The line gave `got` bytes into the room, and these line errors.
+  // The line gave `got` bytes into the room, and these line errors. True when the UART shows
+  // something new to the program.
   bool Received(std::size_t got, std::uint8_t errors) {
     from_line_.Add(got);
     bool moved = got > 0;
@@ -374,6 +389,8 @@ bool AttachLine(std::uint16_t base, int irq, Line* line) {
     u.source_ = 1u << (uart_count + 1);
     u.line_ = line;
     u.holds_back_ = line->CanHoldBack();
+    u.more_to_read_ = true;
+    u.rbr_reads_ = 0;
     u.line_status_ = line->Status();
     u.control_sent_ = line->ControlAsFound();
     u.mcr_ = static_cast<std::uint8_t>((u.control_sent_.dtr ? kMcrDtr : 0) |
@@ -455,10 +472,14 @@ void SyncIrqLines() {
     if (uarts[i].stale_) uarts[i].DriveIrqLine();
 }
 
-bool PumpUarts() {
-  bool changed = false;
-  for (int i = 0; i < uart_count; ++i) changed |= uarts[i].Pump();
-  return changed;
+Pumped PumpUarts(Intake intake) {
+  Pumped pumped;
+  for (int i = 0; i < uart_count; ++i) {
+    const Pumped one = uarts[i].Pump(intake);
+    pumped.to_line |= one.to_line;
+    pumped.from_line |= one.from_line;
+  }
+  return pumped;
 }
 
 void FlushLines() {
@@ -472,6 +493,21 @@ bool OutputWaiting() {
     if (!u.to_line_.Empty() || u.line_->OutputPending()) return true;
   }
   return false;
+}
+
+bool LinesRefused() {
+  for (int i = 0; i < uart_count; ++i) {
+    InterruptsOff off;
+    if (!uarts[i].to_line_.Empty()) return true;
+  }
+  return false;
+}
+
+std::uint32_t ReceiverReads() {
+  std::uint32_t reads = 0;
+  InterruptsOff off;
+  for (int i = 0; i < uart_count; ++i) reads += uarts[i].rbr_reads_;
+  return reads;
 }
 
 bool ServiceAwaited() {

@@ -39,13 +39,28 @@ const char* UartRegisterName(std::uint16_t port, bool out);
 void SyncIrqLines();
 
 // The machine thread's side of the UARTs.
-// Moves bytes and modem status between each UART and its line; true if anything changed.
-bool PumpUarts();
+// What a pump moved: the program's bytes to a line, and what came from a line (bytes, line
+// errors, a change of the modem status).
+struct Pumped {
+  bool to_line = false;
+  bool from_line = false;
+};
+// Which lines a pump reads: every line; only those whose last read filled the room it was
+// given (the others had no more then, and say so by their descriptor when they have); none
+// (the program's own pass moves only its output: reading the lines is the machine thread's).
+enum class Intake { kAll, kMore, kNone };
+// Moves bytes and modem status between each UART and its line.
+Pumped PumpUarts(Intake intake);
 // Lets each line push out what it buffered.
 void FlushLines();
 // Whether bytes the program wrote are still on their way to a line (in a UART's wire or in
 // the line's own buffer).
 bool OutputWaiting();
+// Whether a line took fewer bytes than its UART had for it: it must be watched for room.
+bool LinesRefused();
+// How many bytes the program has read from the UARTs' receive registers, all together: a pass
+// that changed it put bytes into the program's rings.
+std::uint32_t ReceiverReads();
 // Whether a UART holds an interrupt condition nobody has served (a byte waiting, a modem
 // status change, the transmitter empty): its IRQ may be one the program does not listen on,
 // and then only the tick service's watchdog will come for it.

@@ -61,6 +61,18 @@ TEST_F(QuipFilesTest, ReadQuipsShowsEachQuipInQuotes) {
   EXPECT_EQ(Attr(1, 2), machine::kWhite);    // the text
 }
 
+// A store edited by hand to far more than fits anywhere is listed to its last line, and a line
+// longer than any quip shows its beginning without holding up the list.
+TEST_F(QuipFilesTest, StoreOfMoreThanAMegabyteIsListedToItsLastLine) {
+  std::string store = std::string(100000, 'x') + "\r\n";
+  while (store.size() <= (1u << 20)) store += Lines("a quip of the long store, number ", 1, 1000);
+  Write(kQuipStore, store + "the last line\r\n");
+  quips::ReadQuips();
+  EXPECT_EQ(Shown(22), "\"the last line\"");
+  EXPECT_EQ(Shown(21), "\"a quip of the long store, number 1000\"");
+  EXPECT_EQ(Quips.QuipCount, 20);
+}
+
 TEST_F(QuipFilesTest, LongerLogKeepsItsSurplus) {
   Write(kQuipStore, Lines("q", 1, 5));
   Write(kQuipLog, Pairs(1, 10));

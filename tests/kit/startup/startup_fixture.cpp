@@ -22,7 +22,7 @@ namespace {
 std::deque<char> pending_keys;
 int idle_without_keys = 0;
 
-void TypeNextKey() {
+void TypeNextKey(double) {
   if (machine::KeyWaiting()) return;
   if (pending_keys.empty()) {
     if (++idle_without_keys > 1000)

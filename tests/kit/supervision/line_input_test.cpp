@@ -146,6 +146,35 @@ TEST_F(LineInputTest, KeyWaitEndsAtTheKeyboardLimitOrTimeUp) {
   EXPECT_EQ(kit::WaitForKey(), "y");
 }
 
+// A wait sleeps until its next check is due: the key wait until the keyboard limit or the next
+// time warning, the input line also until the clock on the status rows turns its minute.
+TEST_F(LineInputTest, EachWaitSleepsUntilItsNextCheckIsDue) {
+  const struct {
+    int second;  // of 10:00
+    int minutes_allowed;
+    bool input_line;
+    double asked;
+  } cases[] = {
+      {0, 60, false, 300},  // the keyboard limit
+      {0, 7, false, 120},   // 5 minutes left, at 10:02
+      {0, 3, false, 120},   // 3 left now (warned at once), then 1 left, at 10:02
+      {30, 60, true, 30},   // the clock shows 10:01
+      {0, 60, true, 60},
+  };
+  for (const auto& c : cases) {
+    ArriveAt(10, 0, c.second, c.minutes_allowed);
+    At(idle_seconds_ + 1, [this] { TypeText("\r"); });
+    const std::size_t before = IdleAsked().size();
+    if (c.input_line) {
+      ReadQuip();
+    } else {
+      kit::WaitForKey();
+    }
+    ASSERT_GT(IdleAsked().size(), before);
+    EXPECT_DOUBLE_EQ(IdleAsked()[before], c.asked) << c.second << " " << c.minutes_allowed;
+  }
+}
+
 TEST_F(LineInputTest, OnlyAnAddedKeyRenewsTheDeadline) {
   Input.AllowedKeys.erase(0, 31);  // no control characters
   // Ignored: a control key, an unknown extended key, a key past the limit.

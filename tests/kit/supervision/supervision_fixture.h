@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "kit/basics/time_accounting.h"
 #include "kit/state/caller_record.h"
@@ -88,9 +89,14 @@ class SupervisionTest : public testing_support::KitScreenTest {
     return 0;
   }
 
+  // How long each wait so far was allowed to sleep, in seconds (the fake clock still moves on
+  // by one second a wait).
+  const std::vector<double>& IdleAsked() const { return idle_asked_; }
+
  private:
-  static void IdleSecond() {
+  static void IdleSecond(double seconds) {
     SupervisionTest* test = current_;
+    test->idle_asked_.push_back(seconds);
     machine::StepTicks(1);  // the serial driver moves bytes while the door waits
     test->clock_.Advance(1);
     test->FeedKeys();
@@ -109,6 +115,7 @@ class SupervisionTest : public testing_support::KitScreenTest {
   }
 
   static inline SupervisionTest* current_ = nullptr;
+  std::vector<double> idle_asked_;  // how long each wait was allowed to sleep
   std::deque<std::uint16_t> pending_;
   std::map<int, std::function<void()>> scheduled_;
   long start_seconds_ = 0;

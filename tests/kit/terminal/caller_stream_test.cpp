@@ -29,7 +29,7 @@ int idle_passes = 0;
 int accept_after_passes = 0;  // the caller's side takes bytes again after this many waits
 
 // While the door waits, the machine moves bytes and the clock goes on.
-void StepWhileIdle() {
+void StepWhileIdle(double) {
   if (++idle_passes == accept_after_passes) idle_line->AcceptAll();
   machine::StepTicks(1);
   idle_clock->Advance(1);

@@ -13,7 +13,7 @@ namespace terminal_test {
 // A prompt that never gets its key must not hang a test: time goes on while the door waits,
 // so the keyboard limit ends the door instead.
 inline dos::FakeClock* waiting_clock = nullptr;
-inline void TimePassesWhileIdle() { waiting_clock->Advance(1); }
+inline void TimePassesWhileIdle(double) { waiting_clock->Advance(1); }
 
 // A local caller with 30 minutes from 10:00 on the PC after start-up.
 class TerminalTest : public testing_support::KitScreenTest {

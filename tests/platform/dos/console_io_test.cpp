@@ -83,7 +83,7 @@ TEST_F(ConsoleIoTest, ReadLineEchoesEditsAndEndsAtEnter) {
 }
 
 std::string script;
-void FeedKeysWhileIdle() {
+void FeedKeysWhileIdle(double) {
   // The line is typed a few keys at a time, as the BIOS buffer holds only 15.
   for (int i = 0; i < 10 && !script.empty(); ++i) {
     machine::PushKey(static_cast<std::uint8_t>(script[0]));

@@ -125,6 +125,19 @@ TEST_F(DosTest, LineReaderSplitsAsSplitLines) {
   }
 }
 
+// The whole of a file past the usual limit, in bounded pieces: a line longer than the line
+// limit gives its first bytes, even across reads, and the next line follows it.
+TEST_F(DosTest, LineReaderTakesTheWholeFileAndCutsOverlongLines) {
+  MakeFile("store.qps", "abcdefghijkl\r\nxy\r\n" + std::string(40000, 'w') + "\r\nv\r\n" +
+                            std::string(3 << 20, 'm') + "\nlast");
+  dos::LineReader reader("C:\\STORE.QPS", dos::kWholeFile, 8);
+  std::vector<std::string> lines;
+  for (std::string line; reader.Next(line);) lines.push_back(line);
+  EXPECT_EQ(reader.error(), DosError::kNone);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"abcdefgh", "xy", "wwwwwwww", "v", "mmmmmmmm", "last"}));
+}
+
 // The file as it was when opened: what is appended or renamed over it later is not read.
 TEST_F(DosTest, LineReaderReadsTheFileAsOpened) {
   MakeFile("store.qps", "one\r\ntwo\r\n");

@@ -175,7 +175,7 @@ TEST_F(DosTest, ExecAnswersFileNotFoundAndUnknownFunctionsFail) {
 }
 
 int idle_waits = 0;
-void CountIdle() { ++idle_waits; }
+void CountIdle(double) { ++idle_waits; }
 
 TEST_F(DosTest, IdleGoesThroughInt28ToTheHostWait) {
   idle_waits = 0;

@@ -193,7 +193,7 @@ TEST_F(ConsoleScreenTest, BiosOutputReachesTheScreenByTheEnd) {
     machine::Int(0x10, regs);
   }
   // Busy output may be held back a moment; the idle wait shows it.
-  host::ConsoleIdleWait();
+  host::ConsoleIdleWait(0);
   Drain();
   EXPECT_EQ(Cell(0, 0).chars[0], 'H');
   EXPECT_EQ(Cell(1, 4).chars[0], 'd');

@@ -99,7 +99,7 @@ TEST_F(HookTest, TickServiceChainsToThePreviousHandler) {
 TEST_F(HookTest, IdlePassesOnToDos) {
   static int waits = 0;
   waits = 0;
-  dos::SetIdleWait([] { ++waits; });
+  dos::SetIdleWait([](double) { ++waits; });
   dos::Idle();
   dos::SetIdleWait(nullptr);
   EXPECT_EQ(waits, 1);

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/machine/pic.h"
 #include "tests/support/serial/serial_fixture.h"
+#include "tests/support/serial/watched_waiter.h"
 
 namespace {
 
+using testing_support::Eventually;
 using testing_support::ScriptLine;
 using testing_support::SerialTest;
+using testing_support::WatchedWaiter;
 
 std::uint8_t MasterMask() { return machine::In(machine::kPicMasterData); }
 std::uint8_t SlaveMask() { return machine::In(machine::kPicSlaveData); }
@@ -80,6 +86,26 @@ TEST_F(SerialTest, WatchdogServesAPortWhoseInterruptWasLost) {
   EXPECT_EQ(RxCount(), 0);
   machine::StepTicks(2);
   EXPECT_EQ(Read(), "lost");
+}
+
+// A port opened on an IRQ its UART is not wired to has only the watchdog to serve it. The byte
+// the watchdog takes in is told to the program's wait as any byte is: once it is in the ring.
+TEST_F(SerialTest, ByteTheWatchdogTakesOnAWrongIrqIsToldToTheWait) {
+  int status = 99;
+  serial::ComSetPortConfig(1, 0x3F8, 5, status);
+  ASSERT_EQ(Open(), 0);
+  WatchedWaiter waiter;
+  machine::SetWaiter(&waiter);
+  machine::StartMachineThread();
+  ASSERT_TRUE(waiter.WaitUntilSleeping());
+  line_.Feed("k");
+  EXPECT_TRUE(Eventually([&] { return RxCount() == 1; }));
+  EXPECT_TRUE(waiter.WaitUntilSleeping());  // the pass that took it is over
+  machine::StopMachineThread();
+  machine::SetWaiter(nullptr);
+  const std::vector<int> told = waiter.ToldWithInRing();
+  EXPECT_TRUE(std::find(told.begin(), told.end(), 1) != told.end())
+      << "told " << told.size() << " times, never with the byte in the ring";
 }
 
 TEST_F(SerialTest, PortTables) {

@@ -6,13 +6,18 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "platform/machine/machine_thread.h"
 #include "tests/support/serial/serial_fixture.h"
+#include "tests/support/serial/watched_waiter.h"
 
 namespace {
 
+using testing_support::Eventually;
+using testing_support::ScriptLine;
 using testing_support::SerialTest;
+using testing_support::WatchedWaiter;
 
 TEST_F(SerialTest, WrittenTextReachesTheLineAndIsCounted) {
   ASSERT_EQ(Open(), 0);
@@ -138,68 +143,42 @@ TEST_F(SerialTest, FarBuffers) {
   EXPECT_EQ(RxCount(), 1);
 }
 
-// A sleeping machine thread whose waiter shows when it sleeps and counts the passes it is told
-// moved bytes between a UART and its line.
-class WatchedWaiter : public machine::Waiter {
- public:
-  void Wait(std::span<const machine::WaitDescriptor>,
-            std::optional<machine::MonoTime> deadline) override {
-    std::unique_lock lock(mutex_);
-    sleeping_ = true;
-    changed_.notify_all();
-    const auto woken = [this] { return wake_; };
-    if (deadline)
-      changed_.wait_until(lock, *deadline, woken);
-    else
-      changed_.wait(lock, woken);
-    wake_ = sleeping_ = false;
-  }
-  void Wake() override {
-    std::lock_guard lock(mutex_);
-    wake_ = true;
-    changed_.notify_all();
-  }
-  void LinesMoved() override {
-    std::lock_guard lock(mutex_);
-    ++lines_moved_;
-    changed_.notify_all();
-  }
-  bool WaitUntilSleeping() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return sleeping_; });
-  }
-  int LinesMovedCount() {
-    std::lock_guard lock(mutex_);
-    return lines_moved_;
-  }
+// While the machine thread sleeps the first write after a wait leaves from the writer's own
+// pass, which reads no line. The writes after it are the machine thread's, at once beside the
+// writer when there is a processor to spare, else gathered; either way they reach the line in a
+// few pushes of its buffer rather than one each, and nothing is left when the program waits.
+TEST_F(SerialTest, ABurstsFirstWriteLeavesAtOnceAndTheRestInFewPushes) {
+  for (const int processors : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << processors << " processors");
+    machine::PowerOn({.processors = processors});
+    ScriptLine line;
+    ASSERT_TRUE(machine::AttachComLine(1, &line));
+    ASSERT_EQ(Open(), 0);
+    WatchedWaiter waiter;
+    machine::SetWaiter(&waiter);
+    machine::StartMachineThread();
+    ASSERT_TRUE(waiter.WaitUntilSleeping());
+    const int receives = line.Receives(), flushes = line.Flushes();
+    ASSERT_EQ(Write("first"), 0);
+    EXPECT_EQ(line.Sent(), "first");
+    EXPECT_EQ(line.Flushes(), flushes + 1);
+    EXPECT_EQ(line.Receives(), receives);
 
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool wake_ = false, sleeping_ = false;
-  int lines_moved_ = 0;
-};
-
-// A write while the machine thread sleeps moves the bytes on this thread; a byte it picks up
-// from the line on the way still reaches the ring, and the program's wait hears of it.
-TEST_F(SerialTest, ByteTakenInTheWritersOwnPassStillWakesTheWait) {
-  ASSERT_EQ(Open(), 0);
-  WatchedWaiter waiter;
-  machine::SetWaiter(&waiter);
-  machine::StartMachineThread();
-  ASSERT_TRUE(waiter.WaitUntilSleeping());
-  const int moved_before = waiter.LinesMovedCount();
-  line_.FeedUnannounced("k");
-  ASSERT_EQ(Write("x"), 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((RxCount() == 0 || waiter.LinesMovedCount() == moved_before) &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  machine::StopMachineThread();
-  machine::SetWaiter(nullptr);
-  EXPECT_EQ(line_.Sent(), "x");
-  EXPECT_EQ(Read(), "k");
-  EXPECT_GT(waiter.LinesMovedCount(), moved_before);
+    constexpr int kTexts = 1000;
+    std::string all = "first";
+    for (int i = 0; i < kTexts; ++i) {
+      const std::string text = "text " + std::to_string(i) + ";";
+      all += text;
+      while (Write(text) != 0) machine::SendGatheredOutput();  // the ring is full: as a wait does
+    }
+    machine::SendGatheredOutput();
+    EXPECT_TRUE(Eventually([&] { return line.Sent().size() == all.size(); }));
+    machine::StopMachineThread();
+    machine::SetWaiter(nullptr);
+    EXPECT_EQ(line.Sent(), all);
+    EXPECT_LT(line.Flushes() - flushes, kTexts / 4);
+    machine::DetachLines();  // before the line goes
+  }
 }
 
 // Both sides at once: the machine thread serves the UART while this thread reads and writes.
