@@ -2,7 +2,6 @@
 #include "kit/supervision/door_exit.h"
 
 #include "kit/basics/text_edits.h"
-#include "kit/basics/time_accounting.h"
 #include "kit/drop_files/write_back.h"
 #include "kit/state/caller_record.h"
 #include "kit/state/door_settings.h"
@@ -11,7 +10,6 @@
 #include "kit/terminal/last_words.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/program.h"
-#include "platform/dos/services.h"
 #include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
 #include "support/serial/serial_driver.h"
@@ -40,25 +38,10 @@ void CustomFarewell() {
   PrintInColour(Exit.ExitLine2, 0, 1, Exit.ExitColour2);
 }
 
-// Closing the port drops whatever the transmit ring still holds, and with it the farewell:
-// let it go out first, while the caller is there to get it and it keeps moving.
-void DrainTransmitRing() {
-  constexpr long kStallSeconds = 10;
-  int last_pending = -1;
-  long last_progress = SecondsSinceStartDay();
-  for (;;) {
-    int sent = 0, pending = 0, status = 0;
-    serial::ComTxStatus(Caller.ComPort, sent, pending, status);
-    if (status != 0 || pending <= 0 || CarrierPresent() == 0) return;
-    if (pending != last_pending) {
-      last_pending = pending;
-      last_progress = SecondsSinceStartDay();
-    } else if (SecondsSinceStartDay() - last_progress >= kStallSeconds) {
-      return;  // held by flow control for good
-    }
-    dos::Idle();
-  }
-}
+// Closing the port drops whatever the transmit ring still holds, and with it the farewell: it
+// drains first, while the caller is there to get it and it keeps moving (a ring held this long
+// by flow control is held for good).
+constexpr long kDrainStallSeconds = 10;
 
 }  // namespace
 
@@ -72,7 +55,7 @@ void DrainTransmitRing() {
   WriteBackDropFile();
   if (Settings.NetworkMode == 1) dos_helpers::SetShareRetry(3, 1);
   if (!LocalMode()) {
-    DrainTransmitRing();
+    WaitForTransmitRoom(serial::kRingSize, kDrainStallSeconds);
     int status = 0;
     serial::ComCtsFlowOff(Caller.ComPort, status);
     serial::ComClose(Caller.ComPort, status);

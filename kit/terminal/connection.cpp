@@ -21,9 +21,6 @@ namespace kit {
 
 namespace {
 
-constexpr int kNoUart = -9;   // ComOpen's answer where no UART answers
-constexpr int kBadRate = -2;  // ComOpen's answer to a rate it does not know
-
 // What a line that is not a serial device runs at when the drop file's rate is none the driver
 // knows: a socket or stdio carries any rate, and pacing, if asked for, needs one.
 constexpr std::int32_t kStandInRate = 38400;
@@ -93,6 +90,30 @@ void TestCarrier() {
   Exit.CarrierLost = 0;
 }
 
+// One look at the caller's line: the carrier, then the keys waiting, each asked of the driver
+// once and in that order, so a key sent before the carrier dropped is counted.
+struct LineLook {
+  bool carrier = false;
+  int waiting = 0;
+  bool CallerGone() const { return !carrier && waiting == 0; }
+};
+
+LineLook LookAtLine() { return {CarrierPresent() != 0, KeysWaiting()}; }
+
+// A lost carrier with no key left ends the door; a waiting key is taken, and the look's carrier
+// says whether it is one of the caller's last words. True when a key waited.
+bool TakeKeyOnOneLook(std::string& key) {
+  const LineLook look = LookAtLine();
+  if (look.CallerGone()) Supervision.CarrierLost();
+  if (look.waiting <= 0) return false;
+  Exit.LastKeyAfterDrop = !look.carrier;
+  std::string text;
+  int status = 0;
+  serial::ComReadString(Caller.ComPort, 1, text, status);
+  if (!text.empty()) key = text.substr(0, 1);
+  return true;
+}
+
 }  // namespace
 
 void OpenCommPort(const std::string& irq_override, const std::string& address_override) {
@@ -109,7 +130,7 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
   const int parity = Caller.DataBits == 7 ? 2 : 0;
   const int data_bits = Caller.DataBits == 7 ? 7 : 8;
   serial::ComOpen(port, RateCode(Caller.PortSpeed), parity, 1, data_bits, status);
-  if (status == kBadRate && Host.LineIsSerialDevice && !Host.LineIsSerialDevice(port)) {
+  if (status == serial::kBadRate && Host.LineIsSerialDevice && !Host.LineIsSerialDevice(port)) {
     LocalNotice("Unknown rate " + std::to_string(Caller.PortSpeed) +
                     " on a line that is no serial port: opened at 38400.",
                 machine::kYellow);
@@ -121,7 +142,7 @@ void OpenCommPort(const std::string& irq_override, const std::string& address_ov
   if (status == 0) return;
   // No UART at the port's address: on this PC that means no line stands behind it.
   PortFailure("Error " + std::to_string(status) + " opening comm port",
-              status == kNoUart ? dos::ComLineProblem(port) : "");
+              status == serial::kNoUart ? dos::ComLineProblem(port) : "");
 }
 
 int CarrierPresent() {
@@ -140,20 +161,21 @@ bool CallerGone() { return !LocalMode() && CarrierPresent() == 0 && KeysWaiting(
 
 void ReadRemoteKey(std::string& key) {
   if (LocalMode()) return;
-  TestCarrier();
-  if (KeysWaiting() <= 0) return;
-  Exit.LastKeyAfterDrop = CarrierPresent() == 0;
-  std::string text;
-  int status = 0;
-  serial::ComReadString(Caller.ComPort, 1, text, status);
-  if (!text.empty()) key = text.substr(0, 1);
+  TakeKeyOnOneLook(key);
+  Exit.CarrierLost = 0;
 }
 
 void RemoteKeysWaiting(int& count) {
   count = 0;
   if (LocalMode()) return;
-  if (CallerGone()) Supervision.CarrierLost();
-  count = KeysWaiting();
+  const LineLook look = LookAtLine();
+  if (look.CallerGone()) Supervision.CarrierLost();
+  count = look.waiting;
+}
+
+void ReadWaitingKey(std::string& key) {
+  if (LocalMode()) return;
+  if (TakeKeyOnOneLook(key)) Exit.CarrierLost = 0;
 }
 
 void SendToCaller(std::string_view text) {
@@ -167,24 +189,31 @@ void SendToCaller(std::string_view text) {
   if (!WriteInRingPieces(text)) Supervision.CarrierLost();
 }
 
-bool WaitForRoom(std::size_t length) {
+RingWait WaitForTransmitRoom(std::size_t room, long stall_seconds) {
   int last_pending = -1;
   long last_progress = 0;
   for (;;) {
     int sent = 0, pending = 0, status = 0;
     serial::ComTxStatus(Caller.ComPort, sent, pending, status);
-    if (status != 0 || length + static_cast<std::size_t>(pending) <= kTransmitRing) return true;
-    if (CarrierPresent() == 0) return false;
+    if (status != 0 || room + static_cast<std::size_t>(pending) <= serial::kRingSize)
+      return RingWait::kRoom;
+    if (CarrierPresent() == 0) return RingWait::kCarrierGone;
     // Counted on the clock that runs on past midnight, like every deadline of the kit.
     const long now = SecondsSinceStartDay();
     if (pending != last_pending) {
       last_pending = pending;
       last_progress = now;
-    } else if (now - last_progress >= kTransmitStallSeconds) {
-      Supervision.CarrierLost();
+    } else if (now - last_progress >= stall_seconds) {
+      return RingWait::kStalled;
     }
     dos::Idle();
   }
+}
+
+bool WaitForRoom(std::size_t length) {
+  const RingWait end = WaitForTransmitRoom(length, kTransmitStallSeconds);
+  if (end == RingWait::kStalled) Supervision.CarrierLost();
+  return end == RingWait::kRoom;
 }
 
 void PauseSeconds(int seconds) {

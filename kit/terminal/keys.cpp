@@ -9,22 +9,11 @@
 
 namespace kit {
 
-namespace {
-
-bool CallerKeyWaiting() {
-  if (LocalMode()) return false;
-  int count = 0;
-  RemoteKeysWaiting(count);
-  return count > 0;
-}
-
-}  // namespace
-
 // A caller's character read in the same call as a local key is consumed and dropped: the
 // sysop's key wins.
 std::string GetKey() {
   Input.Answer.clear();
-  if (CallerKeyWaiting()) ReadRemoteKey(Input.Answer);
+  ReadWaitingKey(Input.Answer);
   std::string local = dos::InKey();
   if (!local.empty()) Input.Answer = local;
   return Input.Answer;
@@ -32,7 +21,7 @@ std::string GetKey() {
 
 std::string RemoteKey() {
   std::string key;
-  if (CallerKeyWaiting()) ReadRemoteKey(key);
+  ReadWaitingKey(key);
   return key;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/machine/cpu.h"
+#include "support/serial/serial_driver.h"
 
 // The driver's tables and its two port blocks. The main side (the door's thread) and the
 // service side (interrupt entry, tick service) share them: the main side only moves a ring's
@@ -16,29 +17,14 @@ inline constexpr int kPortCount = 16;
 inline constexpr int kSlotCount = 2;
 inline constexpr int kIrqCount = 16;
 inline constexpr int kNoSlot = 0;  // slots are numbered 1 and 2
-inline constexpr std::uint16_t kRingSize = 8192;
-inline constexpr std::uint16_t kRingSpace = 2 * kRingSize;  // both rings, receive first
+
+// Both rings, receive first, each kRingSize (serial_driver.h) as the driver is loaded.
+inline constexpr std::uint16_t kRingSpace = 2 * kRingSize;
 inline constexpr std::uint16_t kMinRingSize = 128;
 inline constexpr std::uint16_t kXoffTimeout = 546;  // ticks, about 30 seconds
 inline constexpr std::uint8_t kXon = 17;
 inline constexpr std::uint8_t kXoff = 19;
 inline constexpr int kMaxRead = 1024;
-
-// Status codes.
-inline constexpr int kOk = 0;
-inline constexpr int kBadPort = -1;
-inline constexpr int kBadRate = -2;
-inline constexpr int kBadParity = -3;
-inline constexpr int kBadStopBits = -4;
-inline constexpr int kBadDataBits = -5;
-inline constexpr int kNotOpen = -7;
-inline constexpr int kNoRoom = -8;
-inline constexpr int kNoUart = -9;
-inline constexpr int kNeverSetUp = -13;
-inline constexpr int kBadIrq = -14;
-inline constexpr int kBadSplit = -19;
-inline constexpr int kNoFreeSlot = -26;
-inline constexpr int kStillOpen = -27;
 
 // A ring inside the block's ring space; positions are offsets into it.
 struct Ring {

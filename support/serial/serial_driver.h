@@ -1,11 +1,31 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/machine/cpu.h"
 
 namespace serial {
+
+// What every operation reports last.
+inline constexpr int kOk = 0;
+inline constexpr int kBadPort = -1;
+inline constexpr int kBadRate = -2;
+inline constexpr int kBadParity = -3;
+inline constexpr int kBadStopBits = -4;
+inline constexpr int kBadDataBits = -5;
+inline constexpr int kNotOpen = -7;
+inline constexpr int kNoRoom = -8;
+inline constexpr int kNoUart = -9;  // nothing answers at the port's address
+inline constexpr int kNeverSetUp = -13;
+inline constexpr int kBadIrq = -14;
+inline constexpr int kBadSplit = -19;
+inline constexpr int kNoFreeSlot = -26;
+inline constexpr int kStillOpen = -27;
+
+// Each ring's size as the driver is loaded, receiving and sending; ComSplitBuffers changes it.
+inline constexpr std::uint16_t kRingSize = 8192;
 
 // Rate codes: the rate itself up to 19200; 38400, 57600 and 115200 as -384, -576, -1152.
 // Every operation takes the port number (1-16) first and reports 0 or a negative code last.

@@ -300,6 +300,22 @@ TEST_F(RemoteConnectionTest, ARingHeldFullForAMinuteIsALostLine) {
   EXPECT_EQ(line_.Sent(), "");
 }
 
+// At the exit a ring held by flow control gets ten seconds to move, not the minute that output
+// waits, and then the port closes with the farewell still in it.
+TEST_F(RemoteConnectionTest, TheExitGivesAHeldFarewellTenSeconds) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  const int mcr_open = machine::In(0x3FC);
+  line_.SetStatus({.dcd = true, .cts = false, .dsr = true, .ri = false});
+  machine::StepTicks(2);
+  EXPECT_EQ(ExitCodeOf([] { kit::CloseDoor(); }), 0);
+  EXPECT_GE(Elapsed(), 10);
+  EXPECT_LE(Elapsed(), 12);
+  EXPECT_EQ(Exit.CarrierLost, 0);
+  EXPECT_EQ(line_.Sent(), "");
+  EXPECT_NE(machine::In(0x3FC), mcr_open);
+}
+
 TEST_F(RemoteConnectionTest, ASlowLineThatKeepsDrainingIsWaitedFor) {
   ASSERT_TRUE(machine::AttachComLine(1, &line_));
   Open();

@@ -2,13 +2,19 @@
 // hand-stepped machine.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+
 #include "kit/state/caller_record.h"
 #include "kit/state/exit_state.h"
 #include "kit/state/input_settings.h"
 #include "kit/state/output_state.h"
+#include "kit/state/supervision_hooks.h"
 #include "kit/state/text_utility_state.h"
 #include "kit/terminal/connection.h"
 #include "kit/terminal/keys.h"
+#include "kit/terminal/one_key_prompts.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
 #include "platform/dos/program.h"
@@ -17,6 +23,7 @@
 #include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
 #include "tests/fixtures/script_line.h"
+#include "tests/kit/terminal/driver_calls.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 
 namespace {
@@ -33,6 +40,8 @@ void StepWhileIdle(double) {
   if (++idle_passes == accept_after_passes) idle_line->AcceptAll();
   machine::StepTicks(1);
   idle_clock->Advance(1);
+  // A wait that never ends would hang the test; stop it after a simulated day.
+  if (idle_passes > 90000) throw std::runtime_error("the wait never ended");
 }
 
 class CallerStreamTest : public terminal_test::TerminalTest {
@@ -67,7 +76,24 @@ class CallerStreamTest : public terminal_test::TerminalTest {
     return line_.TakeSent();
   }
 
+  void DropCarrier() {
+    line_.SetStatus({.dcd = false, .cts = true, .dsr = true, .ri = false});
+    machine::StepTicks(2);
+  }
+
   testing_support::ScriptLine line_;
+};
+
+// The hooks as a program that installs no supervision has them, for as long as it lives.
+class NoSupervision {
+ public:
+  NoSupervision() { kit::Supervision = {}; }
+  ~NoSupervision() { kit::Supervision = installed_; }
+  NoSupervision(const NoSupervision&) = delete;
+  NoSupervision& operator=(const NoSupervision&) = delete;
+
+ private:
+  kit::SupervisionHooks installed_ = kit::Supervision;
 };
 
 TEST_F(CallerStreamTest, ColourCodesBecomeAnsiSequences) {
@@ -203,3 +229,81 @@ TEST_F(CallerStreamTest, CarrierLostAfterTheText) {
 }
 
 }  // namespace
+
+// Every key read asks the driver once for the carrier and once for the keys waiting, whether a
+// key waits or not, and so does the read of a key the caller sent before the carrier dropped.
+TEST_F(CallerStreamTest, AKeyReadTestsTheCarrierOnce) {
+  using terminal_test::CountedDriverCalls;
+  const auto read_remote_key = [] {
+    std::string key;
+    kit::ReadRemoteKey(key);
+    return key;
+  };
+  const struct {
+    const char* read;
+    std::function<std::string()> key_of;
+    bool carrier;
+    const char* key;
+  } reads[] = {
+      {"GetKey", kit::GetKey, true, "a"},
+      {"RemoteKey", kit::RemoteKey, true, "b"},
+      {"ReadRemoteKey", read_remote_key, true, "c"},
+      {"GetKey, none waiting", kit::GetKey, true, ""},
+      {"RemoteKey, none waiting", kit::RemoteKey, true, ""},
+      {"ReadRemoteKey, none waiting", read_remote_key, true, ""},
+      {"GetKey, the carrier gone", kit::GetKey, false, "d"},
+  };
+  line_.Feed("abc");
+  machine::StepTicks(2);
+  for (const auto& r : reads) {
+    if (!r.carrier) {
+      line_.Feed("d");
+      DropCarrier();
+    }
+    terminal_test::ResetDriverCalls();
+    EXPECT_EQ(r.key_of(), r.key) << r.read;
+    EXPECT_EQ(kit::Exit.LastKeyAfterDrop, !r.carrier) << r.read;
+    const terminal_test::DriverCalls calls = CountedDriverCalls();
+    EXPECT_EQ(calls.modem_bits, 1) << r.read;
+    EXPECT_EQ(calls.rx_count, 1) << r.read;
+  }
+  // No key left and the carrier gone: that one look ends the door.
+  terminal_test::ResetDriverCalls();
+  EXPECT_THROW(kit::GetKey(), dos::ProgramEnded);
+  EXPECT_EQ(Shown(2), "Carrier Dropped...");
+}
+
+// A program or a test that installs no supervision still writes, reads keys, asks its one-key
+// questions and loses its caller: nothing redraws or warns, nothing waits for the key, and
+// nothing ends the door.
+TEST_F(CallerStreamTest, WithoutSupervisionTheEngineAndTheKeysStillWork) {
+  const NoSupervision none;
+  kit::PrintInColour("Hi", 0, 1, machine::kYellow);
+  line_.Feed("k");
+  machine::StepTicks(2);
+  EXPECT_EQ(kit::GetKey(), "k");
+  kit::PressAnyKey();
+  EXPECT_EQ(kit::Input.Answer, "k");
+  const std::string got = Received();
+  EXPECT_TRUE(got.starts_with("\x1b[1;33;40mHi\r\n\x1b[1;33;40m        ")) << got;
+  std::string erase;  // the whole prompt taken back
+  for (std::size_t i = 0; i < std::string("Press [ANY KEY] to continue:").size() + 25; ++i)
+    erase += "\b \b";
+  EXPECT_TRUE(got.ends_with("] to continue:" + erase)) << got;
+  EXPECT_EQ(Shown(1), "Hi");
+  EXPECT_EQ(Shown(2), "");
+
+  // Carrier up, CTS low for good: a full ring is given up after its minute.
+  line_.SetStatus({.dcd = true, .cts = false, .dsr = true, .ri = false});
+  machine::StepTicks(2);
+  kit::SendToCaller(std::string(8192, 'a'));
+  kit::SendToCaller("more");
+  EXPECT_GE(idle_passes, 60);
+  EXPECT_LE(idle_passes, 62);
+
+  DropCarrier();
+  kit::WriteCodedText("@X0Cgone");
+  EXPECT_EQ(kit::GetKey(), "");
+  EXPECT_EQ(Shown(2), "gone");
+  EXPECT_EQ(Caller.PortSpeed, 2400);
+}
