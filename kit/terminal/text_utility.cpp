@@ -1,4 +1,6 @@
 // The command-driven text utility; the door itself asks only for MORE, PRES and NAME.
+#include "kit/terminal/text_utility.h"
+
 #include <string>
 
 #include "kit/basics/file_exists.h"
@@ -7,7 +9,6 @@
 #include "kit/state/text_utility_state.h"
 #include "kit/state/time_state.h"
 #include "kit/terminal/one_key_prompts.h"
-#include "kit/terminal/prompts.h"
 #include "support/dos/dos_helpers.h"
 
 namespace kit {
