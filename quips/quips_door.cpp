@@ -16,6 +16,7 @@
 #include "kit/terminal/prompts.h"
 #include "platform/machine/text_colours.h"
 #include "quips/colour_settings.h"
+#include "quips/install_quips.h"
 #include "quips/quip_files.h"
 #include "quips/title_frame.h"
 
@@ -45,6 +46,7 @@ std::string PrintableKeys() {
 }  // namespace
 
 [[noreturn]] void RunQuipsDoor() {
+  InstallQuips();
   kit::DoorStartUp();
   kit::Status.ProgramName = kProgramName;
   kit::Status.ProgramVersion = kProgramVersion;

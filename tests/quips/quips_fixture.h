@@ -14,6 +14,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "quips/colour_settings.h"
+#include "quips/install_quips.h"
 #include "quips/quip_files.h"
 #include "tests/fixtures/pc_test.h"
 
@@ -25,12 +26,7 @@ class QuipsTest : public testing_support::PcTest {
  protected:
   static void SetUpTestSuite() {
     PcTest::SetUpTestSuite();
-    machine::RegisterReset(ResetDoorState);
-  }
-  // The door's own state as at program start.
-  static void ResetDoorState() {
-    quips::Quips = {};
-    quips::Colours = {};
+    quips::InstallQuips();
   }
 
   void SetUp() override {
