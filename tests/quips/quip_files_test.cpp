@@ -73,28 +73,24 @@ TEST_F(QuipFilesTest, StoreOfMoreThanAMegabyteIsListedToItsLastLine) {
   EXPECT_EQ(Quips.QuipCount, 20);
 }
 
-TEST_F(QuipFilesTest, LongerLogKeepsItsSurplus) {
-  Write(kQuipStore, Lines("q", 1, 5));
-  Write(kQuipLog, Pairs(1, 10));
-  ReadAndStore("new");
-  EXPECT_EQ(Read(kQuipStore), Lines("q", 1, 5) + "new\r\n");
-  EXPECT_EQ(Read(kQuipLog), Pairs(1, 10) + NewPair("new"));
-}
-
-TEST_F(QuipFilesTest, SixteenBecomeSeventeen) {
-  Write(kQuipStore, Lines("q", 1, 16));
-  Write(kQuipLog, Pairs(1, 16));
-  ReadAndStore("new");
-  EXPECT_EQ(Read(kQuipStore), Lines("q", 1, 16) + "new\r\n");
-  EXPECT_EQ(Read(kQuipLog), Pairs(1, 16) + NewPair("new"));
-}
-
-TEST_F(QuipFilesTest, FullStoreDropsTheOldestWithItsPair) {
-  Write(kQuipStore, Lines("q", 1, 17));
-  Write(kQuipLog, Pairs(1, 17));
-  ReadAndStore("new");
-  EXPECT_EQ(Read(kQuipStore), Lines("q", 2, 17) + "new\r\n");
-  EXPECT_EQ(Read(kQuipLog), Pairs(2, 17) + NewPair("new"));
+// The new quip joins the store and its pair the log; a full store makes room by dropping its
+// oldest quip with that quip's pair, and a log longer than the store keeps what lies past it.
+TEST_F(QuipFilesTest, NewQuipJoinsTheStoreAndItsPairTheLog) {
+  const struct {
+    int stored, logged;
+    std::string store_after, log_after;
+  } cases[] = {
+      {5, 10, Lines("q", 1, 5) + "new\r\n", Pairs(1, 10) + NewPair("new")},
+      {16, 16, Lines("q", 1, 16) + "new\r\n", Pairs(1, 16) + NewPair("new")},
+      {17, 17, Lines("q", 2, 17) + "new\r\n", Pairs(2, 17) + NewPair("new")},
+  };
+  for (const auto& c : cases) {
+    Write(kQuipStore, Lines("q", 1, c.stored));
+    Write(kQuipLog, Pairs(1, c.logged));
+    ReadAndStore("new");
+    EXPECT_EQ(Read(kQuipStore), c.store_after) << c.stored << " stored, " << c.logged << " logged";
+    EXPECT_EQ(Read(kQuipLog), c.log_after) << c.stored << " stored, " << c.logged << " logged";
+  }
 }
 
 TEST_F(QuipFilesTest, FullStoreWithAnEmptyLog) {
