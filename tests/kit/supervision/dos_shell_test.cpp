@@ -18,7 +18,7 @@
 #include "kit/terminal/output.h"
 #include "platform/machine/text_colours.h"
 #include "tests/fixtures/other_users.h"
-#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/fixtures/supervision_test.h"
 
 namespace {
 
@@ -49,10 +49,6 @@ class DosShellTest : public supervision_test::SupervisionTest {
   static std::string FileText(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void ReadQuip() {
-    int max_length = 77;
-    kit::InputLine(">", 0, max_length, machine::kWhite);
   }
 
   std::filesystem::path directory_, previous_;
