@@ -22,6 +22,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/fixtures/files.h"
+
 namespace door_test {
 
 namespace {
@@ -80,8 +82,7 @@ std::string Utf8(std::uint32_t c) {
 }
 
 std::string ExampleDoorSys() {
-  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing_support::FileText(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS");
 }
 
 std::string DoorSysAtRate(const std::string& rate) {
@@ -142,12 +143,11 @@ RemoteCall::~RemoteCall() {
 }
 
 void RemoteCall::WriteFile(const std::string& name, std::string_view bytes) const {
-  std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
+  testing_support::WriteFile(directory_ + "/" + name, bytes);
 }
 
 std::string RemoteCall::FileText(const std::string& name) const {
-  std::ifstream in(directory_ + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing_support::FileText(directory_ + "/" + name);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "quips/colour_settings.h"
 #include "quips/install_quips.h"
 #include "quips/quip_files.h"
+#include "tests/fixtures/files.h"
 #include "tests/fixtures/pc_test.h"
 
 namespace quips_test {
@@ -60,13 +61,6 @@ class QuipsTest : public testing_support::PcTest {
     return text.erase(text.find_last_not_of(' ') + 1);
   }
 
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Lines first..last as the store writes them: "<prefix>N" CR LF each.
   static std::string Lines(const std::string& prefix, int first, int last) {
     std::string text;

@@ -17,6 +17,7 @@
 #include "platform/dos/program.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "tests/fixtures/files.h"
 #include "tests/fixtures/pc_test.h"
 
 namespace drop_file_test {
@@ -25,11 +26,8 @@ namespace drop_file_test {
 inline std::string Fixture(const std::string& name) {
   const auto path =
       std::filesystem::path(QUIPS_SOURCE_DIR) / "tests/kit/drop_files/fixtures" / name;
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  EXPECT_TRUE(std::ifstream(path, std::ios::binary).good()) << path;
+  return testing_support::FileText(path);
 }
 
 // A file written with CR LF after every line.
@@ -70,14 +68,11 @@ class DropFileTest : public testing_support::PcTest {
   }
 
   void WriteFile(const std::string& name, std::string_view bytes) const {
-    std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
+    testing_support::WriteFile(directory_ + "/" + name, bytes);
   }
 
   std::string ReadBack(const std::string& name) const {
-    std::ifstream in(directory_ + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return testing_support::FileText(directory_ + "/" + name);
   }
 
   // Runs a reader; the exit code when it ended the program, nothing when it returned.
