@@ -20,6 +20,7 @@
 
 #include "door_texts.h"
 #include "tests/fixtures/files.h"
+#include "tests/fixtures/terminal_cells.h"
 #include "tmux_session.h"
 
 namespace {
@@ -120,10 +121,8 @@ class Caller {
     }
     return -1;
   }
-  VTermScreenCell Cell(int row, int column) {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return cell;
+  VTermScreenCell Cell(int row, int column) const {
+    return testing_support::Cell(screen_, row, column);
   }
   const std::string& received() const { return received_; }
 

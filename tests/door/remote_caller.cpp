@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "tests/fixtures/files.h"
+#include "tests/fixtures/terminal_cells.h"
 
 namespace door_test {
 
@@ -378,8 +379,7 @@ void RemoteCall::HangUp() {
 std::string RemoteCall::Row(int row) const {
   std::string text;
   for (int column = 0; column < 80; ++column) {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    const VTermScreenCell cell = testing_support::Cell(screen_, row, column);
     text += Utf8(cell.chars[0] ? cell.chars[0] : ' ');
   }
   text.erase(text.find_last_not_of(' ') + 1);
@@ -410,8 +410,7 @@ int RemoteCall::RowShowing(std::string_view text, int* column_of) const {
 }
 
 int RemoteCall::ColourAt(int row, int column) const {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+  const VTermScreenCell cell = testing_support::Cell(screen_, row, column);
   if (!VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
   // ANSI orders red and blue the other way round from the PC.
   static constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};

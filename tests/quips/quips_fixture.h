@@ -18,6 +18,7 @@
 #include "quips/quip_files.h"
 #include "tests/fixtures/files.h"
 #include "tests/fixtures/pc_test.h"
+#include "tests/fixtures/video_cells.h"
 
 namespace quips_test {
 
@@ -47,17 +48,12 @@ class QuipsTest : public testing_support::PcTest {
     PcTest::TearDown();
   }
 
-  static int Attr(int row, int column) {
-    return machine::Peek(machine::VideoMemorySegment(),
-                         static_cast<std::uint16_t>(((row - 1) * 80 + column - 1) * 2 + 1));
-  }
+  static int Attr(int row, int column) { return testing_support::Cell(row - 1, column - 1) >> 8; }
   // A screen row from video memory, without the blanks at its end.
   static std::string Shown(int row) {
     std::string text;
-    for (int c = 0; c < 80; ++c) {
-      text += static_cast<char>(machine::Peek(
-          machine::VideoMemorySegment(), static_cast<std::uint16_t>(((row - 1) * 80 + c) * 2)));
-    }
+    for (int c = 0; c < 80; ++c)
+      text += static_cast<char>(testing_support::Cell(row - 1, c) & 0xFF);
     return text.erase(text.find_last_not_of(' ') + 1);
   }
 

@@ -19,6 +19,7 @@
 #include "platform/machine/memory.h"
 #include "tests/fixtures/files.h"
 #include "tests/fixtures/pc_test.h"
+#include "tests/fixtures/video_cells.h"
 
 namespace drop_file_test {
 
@@ -103,19 +104,18 @@ class DropFileTest : public testing_support::PcTest {
   // Screen row of the local screen, without its trailing blanks.
   static std::string Shown(int row) {
     std::string text;
-    for (int column = 1; column <= 80; ++column) text += static_cast<char>(Cell(row, column, 0));
+    for (int column = 1; column <= 80; ++column)
+      text += static_cast<char>(testing_support::Cell(row - 1, column - 1) & 0xFF);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
-  static int Attribute(int row, int column) { return Cell(row, column, 1); }
+  static int Attribute(int row, int column) {
+    return testing_support::Cell(row - 1, column - 1) >> 8;
+  }
 
   std::string directory_;
 
  private:
-  static std::uint8_t Cell(int row, int column, int byte) {
-    return machine::Peek(machine::VideoMemorySegment(),
-                         static_cast<std::uint16_t>(((row - 1) * 80 + column - 1) * 2 + byte));
-  }
   std::string previous_directory_;
 };
 
