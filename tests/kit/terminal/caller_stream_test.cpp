@@ -2,7 +2,6 @@
 // hand-stepped machine.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +22,6 @@
 #include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
 #include "tests/fixtures/script_line.h"
-#include "tests/kit/terminal/driver_calls.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 
 namespace {
@@ -229,49 +227,6 @@ TEST_F(CallerStreamTest, CarrierLostAfterTheText) {
 }
 
 }  // namespace
-
-// Every key read asks the driver once for the carrier and once for the keys waiting, whether a
-// key waits or not, and so does the read of a key the caller sent before the carrier dropped.
-TEST_F(CallerStreamTest, AKeyReadTestsTheCarrierOnce) {
-  using terminal_test::CountedDriverCalls;
-  const auto read_remote_key = [] {
-    std::string key;
-    kit::ReadRemoteKey(key);
-    return key;
-  };
-  const struct {
-    const char* read;
-    std::function<std::string()> key_of;
-    bool carrier;
-    const char* key;
-  } reads[] = {
-      {"GetKey", kit::GetKey, true, "a"},
-      {"RemoteKey", kit::RemoteKey, true, "b"},
-      {"ReadRemoteKey", read_remote_key, true, "c"},
-      {"GetKey, none waiting", kit::GetKey, true, ""},
-      {"RemoteKey, none waiting", kit::RemoteKey, true, ""},
-      {"ReadRemoteKey, none waiting", read_remote_key, true, ""},
-      {"GetKey, the carrier gone", kit::GetKey, false, "d"},
-  };
-  line_.Feed("abc");
-  machine::StepTicks(2);
-  for (const auto& r : reads) {
-    if (!r.carrier) {
-      line_.Feed("d");
-      DropCarrier();
-    }
-    terminal_test::ResetDriverCalls();
-    EXPECT_EQ(r.key_of(), r.key) << r.read;
-    EXPECT_EQ(kit::Exit.LastKeyAfterDrop, !r.carrier) << r.read;
-    const terminal_test::DriverCalls calls = CountedDriverCalls();
-    EXPECT_EQ(calls.modem_bits, 1) << r.read;
-    EXPECT_EQ(calls.rx_count, 1) << r.read;
-  }
-  // No key left and the carrier gone: that one look ends the door.
-  terminal_test::ResetDriverCalls();
-  EXPECT_THROW(kit::GetKey(), dos::ProgramEnded);
-  EXPECT_EQ(Shown(2), "Carrier Dropped...");
-}
 
 // A program or a test that installs no supervision still writes, reads keys, asks its one-key
 // questions and loses its caller: nothing redraws or warns, nothing waits for the key, and

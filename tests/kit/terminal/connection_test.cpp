@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -12,12 +13,14 @@
 #include "kit/state/host_services.h"
 #include "kit/supervision/door_exit.h"
 #include "kit/supervision/line_input.h"
+#include "kit/terminal/keys.h"
 #include "kit/terminal/output.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
 #include "tests/fixtures/com1_caller_test.h"
+#include "tests/kit/terminal/driver_calls.h"
 
 namespace {
 
@@ -148,6 +151,54 @@ TEST_F(RemoteConnectionTest, KeysAndTextBothWays) {
   kit::SendToCaller("hello");
   EXPECT_EQ(Exit.CarrierLost, 0);
   EXPECT_EQ(Received(), "hello");
+}
+
+// Every key read asks the driver once for the carrier and once for the keys waiting, whether a
+// key waits or not, and so does the read of a key the caller sent before the carrier dropped.
+TEST_F(RemoteConnectionTest, AKeyReadTestsTheCarrierOnce) {
+  ASSERT_TRUE(machine::AttachComLine(1, &line_));
+  Open();
+  const auto read_remote_key = [] {
+    std::string key;
+    kit::ReadRemoteKey(key);
+    return key;
+  };
+  const struct {
+    const char* read;
+    std::function<std::string()> key_of;
+    bool carrier;
+    const char* key;
+  } reads[] = {
+      {"GetKey", kit::GetKey, true, "a"},
+      {"RemoteKey", kit::RemoteKey, true, "b"},
+      {"ReadRemoteKey", read_remote_key, true, "c"},
+      {"GetKey, none waiting", kit::GetKey, true, ""},
+      {"RemoteKey, none waiting", kit::RemoteKey, true, ""},
+      {"ReadRemoteKey, none waiting", read_remote_key, true, ""},
+      {"GetKey, the carrier gone", kit::GetKey, false, "d"},
+  };
+  line_.Feed("abc");
+  machine::StepTicks(2);
+  for (const auto& r : reads) {
+    if (!r.carrier) {
+      line_.Feed("d");
+      line_.SetStatus({.dcd = false, .cts = true, .dsr = true, .ri = false});
+      machine::StepTicks(2);
+    }
+    terminal_test::ResetDriverCalls();
+    EXPECT_EQ(r.key_of(), r.key) << r.read;
+    EXPECT_EQ(kit::Exit.LastKeyAfterDrop, !r.carrier) << r.read;
+    const terminal_test::DriverCalls calls = terminal_test::CountedDriverCalls();
+    EXPECT_EQ(calls.modem_bits, 1) << r.read;
+    EXPECT_EQ(calls.rx_count, 1) << r.read;
+  }
+  // No key left and the carrier gone: that one look ends the door, whose exit then runs in
+  // local mode.
+  terminal_test::ResetDriverCalls();
+  EXPECT_EQ(ExitCodeOf([] { kit::GetKey(); }), 0);
+  EXPECT_GT(RowShowing("Carrier Dropped..."), 0);
+  EXPECT_EQ(terminal_test::CountedDriverCalls().modem_bits, 1);
+  EXPECT_EQ(terminal_test::CountedDriverCalls().rx_count, 1);
 }
 
 TEST_F(RemoteConnectionTest, CallerTypesTheAnswer) {
