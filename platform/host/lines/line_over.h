@@ -18,7 +18,7 @@ class LineOver : public machine::Line {
   std::size_t Send(std::span<const std::uint8_t> bytes) override { return line_->Send(bytes); }
   void Flush() override { line_->Flush(); }
   bool OutputPending() const override { return line_->OutputPending(); }
-  std::uint8_t TakeLineErrors() override { return line_->TakeLineErrors(); }
+  machine::LineErrors TakeLineErrors() override { return line_->TakeLineErrors(); }
   bool CanHoldBack() const override { return line_->CanHoldBack(); }
   machine::ModemStatus Status() override { return line_->Status(); }
   machine::ModemControl ControlAsFound() override { return line_->ControlAsFound(); }

@@ -6,7 +6,6 @@
 #include <array>
 
 #include "platform/host/lines/line_backlog.h"
-#include "platform/machine/uart_registers.h"
 
 namespace host {
 
@@ -24,7 +23,7 @@ constexpr telnet_telopt_t kOptions[] = {
 }  // namespace
 
 TelnetLine::TelnetLine(std::unique_ptr<machine::Line> socket, Clock clock)
-    : socket_(std::move(socket)),
+    : LineOver(std::move(socket)),
       clock_(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); }),
       telnet_(telnet_init(kOptions, OnEvent, 0, this)),
       last_taken_(clock_()) {}
@@ -48,7 +47,7 @@ void TelnetLine::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
                           event->data.buffer + event->data.size);
       break;
     case TELNET_EV_IAC:
-      if (event->iac.cmd == TELNET_BREAK) line.errors_ |= uart::kLsrBreak;
+      if (event->iac.cmd == TELNET_BREAK) line.errors_.break_signal = true;
       break;
     default:
       // Negotiation answers go out through SEND events; warnings about a confused peer are
@@ -71,7 +70,7 @@ void TelnetLine::Data(const char* bytes, std::size_t size) {
 }
 
 void TelnetLine::StartIfConnected() {
-  if (started_ || !socket_->Status().dcd) return;
+  if (started_ || !line_->Status().dcd) return;
   started_ = true;
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
@@ -83,7 +82,7 @@ void TelnetLine::StartIfConnected() {
 
 void TelnetLine::PushOut() {
   const std::size_t before = Backlog();
-  SendBacklog(*socket_, output_, output_sent_);
+  SendBacklog(*line_, output_, output_sent_);
   if (before == 0 || Backlog() < before) last_taken_ = clock_();
 }
 
@@ -105,7 +104,7 @@ std::size_t TelnetLine::Receive(std::span<std::uint8_t> into) {
       // Never more from the socket than fits: the protocol only ever shrinks it.
       std::array<std::uint8_t, 4096> raw;
       const std::size_t got =
-          socket_->Receive(std::span(raw).first(std::min(raw.size(), into.size() - n)));
+          line_->Receive(std::span(raw).first(std::min(raw.size(), into.size() - n)));
       if (got == 0) break;
       passed_.clear();
       subnegotiations_.Pass(std::span(raw).first(got), passed_);
@@ -120,7 +119,7 @@ std::size_t TelnetLine::Receive(std::span<std::uint8_t> into) {
 
 std::size_t TelnetLine::Send(std::span<const std::uint8_t> bytes) {
   StartIfConnected();
-  if (!started_) return socket_->Send(bytes);
+  if (!started_) return line_->Send(bytes);
   PushOut();
   const std::size_t waiting = output_.size() - output_sent_;
   if (waiting >= kOutputLimit) return 0;
@@ -132,13 +131,13 @@ std::size_t TelnetLine::Send(std::span<const std::uint8_t> bytes) {
 
 void TelnetLine::Flush() {
   PushOut();
-  socket_->Flush();
+  line_->Flush();
 }
 
-std::uint8_t TelnetLine::TakeLineErrors() {
-  const std::uint8_t e = errors_;
-  errors_ = 0;
-  return e | socket_->TakeLineErrors();
+machine::LineErrors TelnetLine::TakeLineErrors() {
+  const machine::LineErrors seen = errors_;
+  errors_ = {};
+  return seen | line_->TakeLineErrors();
 }
 
 machine::ModemStatus TelnetLine::Status() {
@@ -146,24 +145,19 @@ machine::ModemStatus TelnetLine::Status() {
   PushOut();
   stalled_ = Stalled();
   if (compressed_ || stalled_) return {};
-  return socket_->Status();
+  return line_->Status();
 }
 
-void TelnetLine::SetModemControl(machine::ModemControl control) {
-  socket_->SetModemControl(control);
-}
-void TelnetLine::SetFraming(machine::Framing framing) { socket_->SetFraming(framing); }
 int TelnetLine::InputDescriptor() const {
   // Input waits while answers do; the writable socket wakes the machine for them instead.
   if (compressed_ || stalled_ || Backlog() >= kOutputLimit) return -1;
-  return socket_->InputDescriptor();
+  return line_->InputDescriptor();
 }
-int TelnetLine::OutputDescriptor() const { return socket_->OutputDescriptor(); }
 bool TelnetLine::WantsWritable() const {
-  return output_sent_ < output_.size() || socket_->WantsWritable();
+  return output_sent_ < output_.size() || line_->WantsWritable();
 }
 std::optional<machine::MonoTime> TelnetLine::Deadline() const {
-  std::optional<machine::MonoTime> at = socket_->Deadline();
+  std::optional<machine::MonoTime> at = line_->Deadline();
   // The moment a caller who takes nothing counts as gone.
   if (Backlog() > 0 && !stalled_ && (!at || last_taken_ + kStallTime < *at))
     at = last_taken_ + kStallTime;

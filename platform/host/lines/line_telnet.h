@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/host/lines/line_over.h"
 #include "platform/host/lines/telnet_subnegotiation.h"
-#include "platform/machine/line.h"
 
 // libtelnet's types; its header wants <cstddef> before it, so only line_telnet.cpp includes it.
 struct telnet_t;
@@ -26,7 +26,7 @@ namespace host {
 // output is: while kOutputLimit bytes wait for the socket the caller's input is left unread
 // (so a flood of requests is not answered without end), and a caller who has taken none of
 // them for kStallTime is gone, like a lost carrier.
-class TelnetLine : public machine::Line {
+class TelnetLine : public LineOver {
  public:
   using Clock = std::function<machine::MonoTime()>;
   // The clock is a test's to replace.
@@ -38,14 +38,9 @@ class TelnetLine : public machine::Line {
   std::size_t Receive(std::span<std::uint8_t> into) override;
   std::size_t Send(std::span<const std::uint8_t> bytes) override;
   void Flush() override;
-  bool OutputPending() const override { return socket_->OutputPending(); }
-  std::uint8_t TakeLineErrors() override;
+  machine::LineErrors TakeLineErrors() override;
   machine::ModemStatus Status() override;
-  bool CanHoldBack() const override { return socket_->CanHoldBack(); }
-  void SetModemControl(machine::ModemControl control) override;
-  void SetFraming(machine::Framing framing) override;
   int InputDescriptor() const override;
-  int OutputDescriptor() const override;
   bool WantsWritable() const override;
   std::optional<machine::MonoTime> Deadline() const override;
 
@@ -63,7 +58,6 @@ class TelnetLine : public machine::Line {
   std::size_t Backlog() const { return output_.size() - output_sent_; }
   bool Stalled() const;
 
-  std::unique_ptr<machine::Line> socket_;
   Clock clock_;
   telnet_t* telnet_ = nullptr;
   SubnegotiationLimit subnegotiations_;
@@ -76,7 +70,7 @@ class TelnetLine : public machine::Line {
   std::size_t output_sent_ = 0;
   machine::MonoTime last_taken_{};  // when the socket last took protocol bytes, or had none
   bool stalled_ = false;            // it took none for kStallTime: the caller is gone
-  std::uint8_t errors_ = 0;
+  machine::LineErrors errors_;
   bool compressed_ = false;  // the caller switched on compression unasked: the line is dead
 };
 
