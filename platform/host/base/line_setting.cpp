@@ -3,18 +3,26 @@
 #include <sys/un.h>
 
 #include <charconv>
+#include <vector>
 
 namespace host {
 
 namespace {
 
-constexpr std::string_view kLineKinds =
-    "a device path, stdio, fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH";
-
 // What a Unix socket's address holds, its closing zero byte left out.
 constexpr std::size_t kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 
 constexpr unsigned kHighestPort = 65535;
+
+// The forms given, separated by commas, the last after "or".
+std::string Listed(const std::vector<std::string_view>& forms) {
+  std::string text;
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    if (i > 0) text += i + 1 == forms.size() ? " or " : ", ";
+    text += forms[i];
+  }
+  return text;
+}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -108,7 +116,7 @@ bool ParseLine(std::string_view text, LineSetting& setting, std::string& error) 
     setting.path = text;
     return true;
   }
-  error = "not " + std::string(kLineKinds);
+  error = "not " + LineKindList("a device path");
   return false;
 }
 
@@ -137,10 +145,8 @@ bool ParseLineSetting(std::string_view value, LineSetting& setting, std::string&
     if (next == std::string_view::npos) break;
     options.remove_prefix(next + 1);
   }
-  const bool socket = setting.kind == LineKind::kDescriptor || setting.kind == LineKind::kConnect ||
-                      setting.kind == LineKind::kListen || setting.kind == LineKind::kUnix;
-  if (setting.telnet && !socket) {
-    error = "telnet needs a socket line (fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH)";
+  if (setting.telnet && !IsSocketLine(setting.kind)) {
+    error = "telnet needs a socket line (" + SocketLineKindList() + ")";
     return false;
   }
   if (setting.utf8 && setting.utf8_input) {
@@ -148,6 +154,26 @@ bool ParseLineSetting(std::string_view value, LineSetting& setting, std::string&
     return false;
   }
   return true;
+}
+
+std::string LineKindList(std::string_view device) {
+  std::vector<std::string_view> forms;
+  for (const LineKindName& name : kLineKinds)
+    forms.push_back(name.kind == LineKind::kDevice ? device : name.form);
+  return Listed(forms);
+}
+
+std::string SocketLineKindList() {
+  std::vector<std::string_view> forms;
+  for (const LineKindName& name : kLineKinds)
+    if (name.socket) forms.push_back(name.form);
+  return Listed(forms);
+}
+
+bool IsSocketLine(LineKind kind) {
+  for (const LineKindName& name : kLineKinds)
+    if (name.kind == kind) return name.socket;
+  return false;
 }
 
 std::string SettingText(int com, std::string_view value) {

@@ -15,6 +15,29 @@ enum class LineKind {
   kUnix,        // unix:PATH, connect to a Unix stream socket
 };
 
+// Every kind of line, as a value names it and the messages that list the kinds write it.
+struct LineKindName {
+  LineKind kind;
+  std::string_view form;  // "tcp:HOST:PORT"; a device is any path, so its form is the message's
+  bool socket;            // a socket line, which may speak telnet
+};
+inline constexpr LineKindName kLineKinds[] = {
+    {LineKind::kDevice, "", false},
+    {LineKind::kStdio, "stdio", false},
+    {LineKind::kDescriptor, "fd:N", true},
+    {LineKind::kConnect, "tcp:HOST:PORT", true},
+    {LineKind::kListen, "listen:HOST:PORT", true},
+    {LineKind::kUnix, "unix:PATH", true},
+};
+
+// The kinds for a message, in the table's order, the last after "or": every kind with the
+// device written as `device` ("a device path, stdio, fd:N, ... or unix:PATH"), or the socket
+// kinds alone ("fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH").
+std::string LineKindList(std::string_view device);
+std::string SocketLineKindList();
+// Whether a line of this kind is a socket, which may speak telnet.
+bool IsSocketLine(LineKind kind);
+
 struct LineSetting {
   LineKind kind = LineKind::kStdio;
   std::string path;     // kDevice, kUnix

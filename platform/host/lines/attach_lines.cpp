@@ -224,8 +224,8 @@ bool ComLineIsSerialDevice(int com) {
 
 std::string NoLineMessage(int com) {
   const std::string n = std::to_string(com);
-  return "No line is attached to COM" + n + "; set TQ_COM" + n +
-         " (a device, stdio, fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH).";
+  return "No line is attached to COM" + n + "; set TQ_COM" + n + " (" + LineKindList("a device") +
+         ").";
 }
 
 void HangUpLines() {

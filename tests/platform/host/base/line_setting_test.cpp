@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace host {
 namespace {
 
@@ -58,15 +62,41 @@ TEST(LineSetting, ReadsEveryKindWithItsOptions) {
   }
 }
 
+// The messages that name the kinds of line list them from the one table.
+TEST(LineSetting, ListsTheKindsOfLine) {
+  EXPECT_EQ(LineKindList("a device path"),
+            "a device path, stdio, fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH");
+  EXPECT_EQ(LineKindList("a device"),
+            "a device, stdio, fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH");
+  EXPECT_EQ(SocketLineKindList(), "fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH");
+}
+
+// Each kind the table lists is read as that kind from its form, and takes ",telnet" just when
+// the table calls it a socket.
+TEST(LineSetting, EveryListedKindIsReadAsItself) {
+  for (const LineKindName& name : kLineKinds) {
+    std::string value = name.kind == LineKind::kDevice ? "/dev/ttyS0" : std::string(name.form);
+    for (const auto& [placeholder, example] :
+         {std::pair{"HOST", "127.0.0.1"}, {"PORT", "23"}, {"PATH", "/x.sock"}, {":N", ":3"}}) {
+      if (const auto at = value.find(placeholder); at != std::string::npos)
+        value.replace(at, std::string_view(placeholder).size(), example);
+    }
+    LineSetting s;
+    std::string error;
+    EXPECT_TRUE(ParseLineSetting(value, s, error)) << value << ": " << error;
+    EXPECT_EQ(s.kind, name.kind) << value;
+    EXPECT_EQ(IsSocketLine(name.kind), name.socket) << value;
+    EXPECT_EQ(ParseLineSetting(value + ",telnet", s, error), name.socket) << value;
+  }
+}
+
 TEST(LineSetting, SaysWhatIsWrong) {
   struct Case {
     std::string value;
     std::string error;
   };
-  const std::string kinds =
-      "not a device path, stdio, fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH";
-  const std::string telnet =
-      "telnet needs a socket line (fd:N, tcp:HOST:PORT, listen:HOST:PORT or unix:PATH)";
+  const std::string kinds = "not " + LineKindList("a device path");
+  const std::string telnet = "telnet needs a socket line (" + SocketLineKindList() + ")";
   const std::string options = " (telnet, paced, utf8 or utf8in)";
   const Case cases[] = {
       {"", kinds},

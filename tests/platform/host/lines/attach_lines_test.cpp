@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "platform/host/base/line_setting.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
@@ -68,8 +69,7 @@ TEST_F(AttachLinesTest, EachSettingBecomesAUartOrAMessageNamingIt) {
   EXPECT_EQ(LineProblem(2), messages[0]);
   EXPECT_EQ(LineProblem(3), messages[1]);
   EXPECT_EQ(LineProblem(4),
-            "No line is attached to COM4; set TQ_COM4 (a device, stdio, fd:N, tcp:HOST:PORT, "
-            "listen:HOST:PORT or unix:PATH).");
+            "No line is attached to COM4; set TQ_COM4 (" + LineKindList("a device") + ").");
 
   // The telnet line is live behind COM1.
   machine::Step();
@@ -123,8 +123,7 @@ TEST_F(AttachLinesTest, BadValuesAndASecondStdioAreRefused) {
   const auto messages = AttachLines(settings);
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0],
-            "TQ_COM1=stdio,telnet : telnet needs a socket line (fd:N, tcp:HOST:PORT, "
-            "listen:HOST:PORT or unix:PATH)");
+            "TQ_COM1=stdio,telnet : telnet needs a socket line (" + SocketLineKindList() + ")");
   EXPECT_EQ(messages[1],
             "TQ_COM3=stdio : standard input and output already stand behind another COM port");
   EXPECT_TRUE(UartAt(0x2F8));
