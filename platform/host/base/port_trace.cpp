@@ -51,25 +51,25 @@ std::string TraceFileProblem(int fd) {
 }
 
 // Opens the trace's file: never through a symbolic link, never waiting for a pipe's reader or a
-// device, and nothing changed in a file that is then refused. -1 with the reason in problem.
-int OpenTraceFile(const std::string& path, std::string& problem) {
+// device, and nothing changed in a file that is then refused. -1 with the reason in error.
+int OpenTraceFile(const std::string& path, std::string& error) {
   const int fd =
       open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) {
-    const int error = errno;
+    const int number = errno;
     struct stat st {};
     const bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     // A pipe without a reader answers ENXIO.
-    problem = link             ? "it is a symbolic link"
-              : error == ENXIO ? "it is not a regular file"
-                               : std::strerror(error);
+    error = link              ? "it is a symbolic link"
+            : number == ENXIO ? "it is not a regular file"
+                              : std::strerror(number);
     return -1;
   }
-  problem = TraceFileProblem(fd);
+  error = TraceFileProblem(fd);
   // Readable by this user only whatever it was, then emptied: each run starts it anew.
-  if (problem.empty() && (fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0))
-    problem = std::strerror(errno);
-  if (problem.empty()) return fd;
+  if (error.empty() && (fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0))
+    error = std::strerror(errno);
+  if (error.empty()) return fd;
   close(fd);
   return -1;
 }
@@ -78,15 +78,15 @@ int OpenTraceFile(const std::string& path, std::string& problem) {
 
 std::string OpenPortTrace(const std::string& path) {
   ClosePortTrace();
-  std::string problem;
-  const int fd = OpenTraceFile(path, problem);
+  std::string error;
+  const int fd = OpenTraceFile(path, error);
   std::FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!file) {
     if (fd >= 0) {
-      problem = std::strerror(errno);
+      error = std::strerror(errno);
       close(fd);
     }
-    return "The port trace ( " + path + " ) cannot be opened: " + problem;
+    return "The port trace ( " + path + " ) cannot be opened: " + error;
   }
   // Full buffers: a write per access would slow the program down enough to change what it does.
   std::setvbuf(file, nullptr, _IOFBF, 1 << 16);

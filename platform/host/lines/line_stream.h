@@ -44,7 +44,6 @@ class StreamLine : public machine::Line {
   StreamLine() = default;
   // -1: not connected yet (reads nothing, takes no output, shows no carrier).
   void SetDescriptors(int input, int output, bool socket);
-  void HangUp() { hung_up_ = true; }
   bool Connected() const { return input_ >= 0; }
   int input_descriptor() const { return input_; }
 
