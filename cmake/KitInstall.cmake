@@ -34,6 +34,7 @@ set(kit_public_headers
     kit/basics/time_accounting.h
     kit/terminal/connection.h kit/terminal/keys.h kit/terminal/macros.h
     kit/terminal/one_key_prompts.h kit/terminal/output.h kit/terminal/prompts.h
+    kit/terminal/text_utility.h
     kit/supervision/door_exit.h kit/supervision/line_input.h kit/supervision/status_line.h
     kit/supervision/task_report.h
     kit/startup/door_startup.h

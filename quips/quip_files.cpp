@@ -29,26 +29,26 @@ constexpr std::size_t kLongestLineShown = 64 * 1024;
 // Both files of the door, store first: every change takes both or neither.
 const std::vector<std::string> kQuipFiles = {kQuipStore, kQuipLog};
 
-// The first `most` lines of a file; false, with the file named in problem, when it cannot be
+// The first `most` lines of a file; false, with the file named in error, when it cannot be
 // read.
 bool FirstLines(const char* name, std::size_t most, std::vector<std::string>& lines,
-                std::string& problem) {
+                std::string& error) {
   dos::LineReader reader(name);
   lines.clear();
   for (std::string line; lines.size() < most && reader.Next(line);) lines.push_back(line);
   if (reader.error() == dos::DosError::kNone) return true;
-  problem = std::string(name) + " cannot be read";
+  error = std::string(name) + " cannot be read";
   return false;
 }
 
 // The store and the log as they are now, each store line with its pair; the caller holds
 // both locks. A log that ends inside a pair gives an empty second line. False, with the file
-// named in problem, when either file cannot be read: nothing may then be written from them.
+// named in error, when either file cannot be read: nothing may then be written from them.
 // Only the lines the list can hold are read: a long store is never held whole.
-bool ReadEntries(std::vector<QuipEntry>& entries, std::string& problem) {
+bool ReadEntries(std::vector<QuipEntry>& entries, std::string& error) {
   std::vector<std::string> store, log;
-  if (!FirstLines(kQuipStore, kListHolds, store, problem) ||
-      !FirstLines(kQuipLog, 2 * kListHolds, log, problem))
+  if (!FirstLines(kQuipStore, kListHolds, store, error) ||
+      !FirstLines(kQuipLog, 2 * kListHolds, log, error))
     return false;
   entries.clear();
   for (std::size_t i = 0; i < store.size() && entries.size() < kListHolds; ++i) {
@@ -131,17 +131,17 @@ void ReadQuips() {
 bool StoreNewQuip(const std::string& quip, const std::string& caller_name) {
   const QuipFileLocks locks;
   if (!locks.problem().empty()) return NotStored(locks.problem());
-  std::string problem;
+  std::string error;
   // Read again under the locks: a quip another node stored while this caller typed stays.
   std::vector<QuipEntry> entries;
-  if (!ReadEntries(entries, problem)) return NotStored(problem);
+  if (!ReadEntries(entries, error)) return NotStored(error);
   const std::string header = caller_name + " " + dos::DateText() + " " + dos::TimeText();
   const std::string store_line = quip + kLineEnd;
   const std::string log_pair = header + kLineEnd + " " + quip + kLineEnd;
 
-  dos::DosError error;
+  dos::DosError written;
   if (static_cast<int>(entries.size()) < kStoreKeeps) {
-    error = dos::AppendToFileGroup({{kQuipStore, store_line}, {kQuipLog, log_pair}}, problem);
+    written = dos::AppendToFileGroup({{kQuipStore, store_line}, {kQuipLog, log_pair}}, error);
   } else {
     // Full: the oldest quip and anything past the 17th go, with their log pairs.
     std::string store, log;
@@ -149,10 +149,10 @@ bool StoreNewQuip(const std::string& quip, const std::string& caller_name) {
       store += entries[i].quip + kLineEnd;
       log += entries[i].log_header + kLineEnd + entries[i].log_quip + kLineEnd;
     }
-    error = dos::ReplaceFileGroup({{kQuipStore, store + store_line}, {kQuipLog, log + log_pair}},
-                                  problem);
+    written = dos::ReplaceFileGroup({{kQuipStore, store + store_line}, {kQuipLog, log + log_pair}},
+                                    error);
   }
-  return error == dos::DosError::kNone || NotStored(problem);
+  return written == dos::DosError::kNone || NotStored(error);
 }
 
 }  // namespace quips

@@ -16,6 +16,7 @@
 #include "kit/terminal/prompts.h"
 #include "platform/machine/text_colours.h"
 #include "quips/colour_settings.h"
+#include "quips/install_quips.h"
 #include "quips/quip_files.h"
 #include "quips/title_frame.h"
 
@@ -26,11 +27,6 @@ namespace {
 // The door's own credit, shown at every way out.
 constexpr const char* kCreditLine = "@X0DQuorvane BBS Quips @X051.00";
 constexpr int kQuipLength = 77;
-
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 void ShowTitleFrame() {
   const TitleFrame frame = BuildTitleFrame(kit::Caller.BoardName);
@@ -50,6 +46,7 @@ std::string PrintableKeys() {
 }  // namespace
 
 [[noreturn]] void RunQuipsDoor() {
+  InstallQuips();
   kit::DoorStartUp();
   kit::Status.ProgramName = kProgramName;
   kit::Status.ProgramVersion = kProgramVersion;
@@ -86,7 +83,7 @@ std::string PrintableKeys() {
     int max_length = kQuipLength;
     kit::SetTaskActivity("typing a quip");
     kit::InputLine(Colours.AccentColour + ">" + Colours.TextColour, 0, max_length, machine::kWhite);
-    const std::string quip = WithoutTrailingBlanks(kit::Input.Answer);
+    const std::string quip = kit::WithoutTrailingBlanks(kit::Input.Answer);
     // The caller is only told the quip was added when both files took it.
     if (!quip.empty() && StoreNewQuip(quip, kit::Caller.UserName)) {
       kit::Exit.ExitLine1 = added_line;

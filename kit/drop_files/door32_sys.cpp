@@ -99,10 +99,10 @@ void ReadDoor32Sys(const std::string& irq_override, const std::string& address_o
   }
   if (!LocalMode()) {
     bool has_line = line_set;
-    std::string problem;
+    std::string error;
     if (!has_line && Host.AttachInheritedLine)
       has_line = Host.AttachInheritedLine(Caller.ComPort, line.Handle, line.CommType == kSerial,
-                                          !line.RawSocket, problem);
+                                          !line.RawSocket, error);
     if (Caller.PortSpeed == 0) {
       // Boards write a rate of 0 for a caller at the board's own keyboard.
       if (has_line) {
@@ -111,8 +111,8 @@ void ReadDoor32Sys(const std::string& irq_override, const std::string& address_o
         Caller.PortSpeed = 1;
         Caller.ComPort = 0;
       }
-    } else if (!problem.empty()) {
-      LocalNotice("Caller's line in ( " + Caller.DropFilePath + " ): " + problem);
+    } else if (!error.empty()) {
+      LocalNotice("Caller's line in ( " + Caller.DropFilePath + " ): " + error);
       dos::EndProgram(0);
     }
   }

@@ -15,10 +15,10 @@ struct HostServices {
   bool (*LineSet)(int com) = nullptr;
   // Makes the descriptor the board left open in the door COM port com's line: a terminal when
   // serial, else a socket, speaking telnet when telnet says so (the sysop's settings may still
-  // say it carries none). False with problem empty when the descriptor is not open; false with
-  // problem saying why when it cannot be the line.
+  // say it carries none). False with error empty when the descriptor is not open; false with
+  // error saying why when it cannot be the line.
   bool (*AttachInheritedLine)(int com, int descriptor, bool serial, bool telnet,
-                              std::string& problem) = nullptr;
+                              std::string& error) = nullptr;
   // Whether the line behind COM port com is a serial device, whose rate is the modem's and so
   // must be one the driver knows. Unset: every line counts as a serial device.
   bool (*LineIsSerialDevice)(int com) = nullptr;

@@ -9,6 +9,7 @@
 #include "kit/state/text_utility_state.h"
 #include "kit/terminal/output.h"
 #include "kit/terminal/prompts.h"
+#include "kit/terminal/text_utility.h"
 #include "platform/dos/clock.h"
 
 namespace kit {

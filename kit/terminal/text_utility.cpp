@@ -1,4 +1,6 @@
 // The command-driven text utility; the door itself asks only for MORE, PRES and NAME.
+#include "kit/terminal/text_utility.h"
+
 #include <string>
 
 #include "kit/basics/file_exists.h"
@@ -7,50 +9,11 @@
 #include "kit/state/text_utility_state.h"
 #include "kit/state/time_state.h"
 #include "kit/terminal/one_key_prompts.h"
-#include "kit/terminal/prompts.h"
 #include "support/dos/dos_helpers.h"
 
 namespace kit {
 
 namespace {
-
-bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-
-// Capital after a start, ".", "'" or blank; every other capital made small. A hyphen starts no
-// new capital.
-std::string NameCapitals(std::string_view input) {
-  std::string name = TrimBlanks(input);
-  if (name.empty()) return name;
-  if (IsSmall(name[0])) name[0] = static_cast<char>(name[0] - 32);
-  for (std::size_t i = 1; i < name.size(); ++i) {
-    const char c = name[i];
-    if (c == '.' || c == '\'' || c == ' ') {
-      if (i + 1 < name.size() && IsSmall(name[i + 1]))
-        name[i + 1] = static_cast<char>(name[i + 1] - 32);
-      ++i;
-    } else if (IsCapital(c)) {
-      name[i] = static_cast<char>(c + 32);
-    }
-  }
-  return name;
-}
-
-std::string LowerCase(std::string text) {
-  for (char& c : text)
-    if (IsCapital(c)) c = static_cast<char>(c + 32);
-  return text;
-}
-
-std::string WithoutLeadingBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first);
-}
-
-std::string WithoutTrailingBlanks(const std::string& text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string::npos ? "" : text.substr(0, last + 1);
-}
 
 // Start-up's file check, as "Y" or "N".
 std::string FileExistsAnswer(const std::string& name) {

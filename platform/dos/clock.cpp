@@ -47,11 +47,6 @@ void SetClock(Clock* clock) { installed = clock; }
 
 ClockReading Now() { return installed ? installed->Now() : HostNow(); }
 
-double SecondsSinceMidnight() {
-  const ClockReading r = Now();
-  return r.hour * 3600.0 + r.minute * 60.0 + r.second + r.hundredths / 100.0;
-}
-
 long WholeSecondsSinceMidnight() {
   const ClockReading r = Now();
   return r.hour * 3600L + r.minute * 60L + r.second;

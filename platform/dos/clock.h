@@ -23,7 +23,6 @@ void SetClock(Clock* clock);
 ClockReading Now();
 
 // The runtime's views of the clock.
-double SecondsSinceMidnight();  // with hundredths: 45296.78 is 12:34:56.78
 long WholeSecondsSinceMidnight();
 std::string DateText();  // "MM-DD-YYYY"
 std::string TimeText();  // "HH:MM:SS"

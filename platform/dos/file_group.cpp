@@ -82,37 +82,37 @@ struct Member {
   std::string target;
 };
 
-DosError FindMember(const std::string& dos_path, Member& member, std::string& problem) {
+DosError FindMember(const std::string& dos_path, Member& member, std::string& error) {
   member.name = dos_path;
   const HostPath host = ResolvePath(dos_path);
   if (host.error != DosError::kNone) {
-    problem = host.message.empty() ? dos_path + " cannot be found" : host.message;
+    error = host.message.empty() ? dos_path + " cannot be found" : host.message;
     return host.error;
   }
   // A missing file is made where the name says; a link to nothing is refused.
   member.target = host.target;
   struct stat st {};
   if (stat(member.target.c_str(), &st) != 0) {
-    const int error = errno;
+    const int host_error = errno;
     struct stat link {};
-    if (error != ENOENT || lstat(host.path.c_str(), &link) == 0) {
-      problem = dos_path + " cannot be found" + Reason(error);
-      return HostFileError(error, host.path);
+    if (host_error != ENOENT || lstat(host.path.c_str(), &link) == 0) {
+      error = dos_path + " cannot be found" + Reason(host_error);
+      return HostFileError(host_error, host.path);
     }
   } else if (!S_ISREG(st.st_mode)) {
-    problem = dos_path + " is not a regular file";
+    error = dos_path + " is not a regular file";
     return DosError::kAccessDenied;
   }
   return DosError::kNone;
 }
 
 DosError FindMembers(const std::vector<std::string>& dos_paths, std::vector<Member>& members,
-                     std::string& problem) {
-  problem.clear();
+                     std::string& error) {
+  error.clear();
   members.assign(dos_paths.size(), {});
   for (std::size_t i = 0; i < dos_paths.size(); ++i) {
-    const DosError error = FindMember(dos_paths[i], members[i], problem);
-    if (error != DosError::kNone) return error;
+    const DosError found = FindMember(dos_paths[i], members[i], error);
+    if (found != DosError::kNone) return found;
   }
   return DosError::kNone;
 }
@@ -236,11 +236,11 @@ int ApplyJournal(const std::vector<std::string>& lines, const std::vector<Member
 
 void SetFileGroupStepHook(FileGroupStepHook hook) { step_hook = hook; }
 
-DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& problem) {
+DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& error) {
   std::vector<Member> members;
-  if (const DosError error = FindMembers(NamesOf(changes), members, problem);
-      error != DosError::kNone || members.empty())
-    return error;
+  if (const DosError found = FindMembers(NamesOf(changes), members, error);
+      found != DosError::kNone || members.empty())
+    return found;
 
   std::vector<int> fds;
   std::vector<off_t> lengths;
@@ -253,15 +253,15 @@ DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& 
     const int fd = open(member.target.c_str(),
                         O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644);
     if (fd < 0) {
-      const int error = errno;
-      problem = member.name + " cannot be opened" + Reason(error);
+      const int host_error = errno;
+      error = member.name + " cannot be opened" + Reason(host_error);
       close_all();
-      return HostFileError(error, member.target);
+      return HostFileError(host_error, member.target);
     }
     fds.push_back(fd);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      problem = member.name + " is not a regular file";
+      error = member.name + " is not a regular file";
       close_all();
       return DosError::kAccessDenied;
     }
@@ -270,10 +270,10 @@ DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& 
   }
 
   Steps steps;
-  if (const int error = WriteJournal(members[0], journal); error != 0) {
-    problem = members[0].name + "'s journal cannot be written" + Reason(error);
+  if (const int host_error = WriteJournal(members[0], journal); host_error != 0) {
+    error = members[0].name + "'s journal cannot be written" + Reason(host_error);
     close_all();
-    return HostFileError(error, members[0].target);
+    return HostFileError(host_error, members[0].target);
   }
   steps.Done();
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -282,15 +282,15 @@ DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& 
       steps.Done();
       continue;
     }
-    const int error = errno;
-    problem = members[i].name + " cannot be written" + Reason(error);
+    const int host_error = errno;
+    error = members[i].name + " cannot be written" + Reason(host_error);
     bool undone = true;
     for (std::size_t j = 0; j <= i; ++j)
       undone = ftruncate(fds[j], lengths[j]) == 0 && fsync(fds[j]) == 0 && undone;
     close_all();
     // Cut back already: the journal has done its job. Otherwise the next run cuts back.
     if (undone) RemoveJournal(members[0]);
-    return HostFileError(error, members[i].target);
+    return HostFileError(host_error, members[i].target);
   }
   close_all();
   RemoveJournal(members[0]);
@@ -298,11 +298,11 @@ DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& 
   return DosError::kNone;
 }
 
-DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& problem) {
+DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& error) {
   std::vector<Member> members;
-  if (const DosError error = FindMembers(NamesOf(changes), members, problem);
-      error != DosError::kNone || members.empty())
-    return error;
+  if (const DosError found = FindMembers(NamesOf(changes), members, error);
+      found != DosError::kNone || members.empty())
+    return found;
 
   std::vector<std::string> temporaries;
   const auto remove_temporaries = [&temporaries] {
@@ -315,11 +315,11 @@ DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& p
     const mode_t mode =
         stat(members[i].target.c_str(), &old) == 0 ? old.st_mode & 07777 : NewFileMode();
     std::string temporary;
-    if (const int error = WriteTemporary(members[i].target, changes[i].bytes, mode, temporary);
-        error != 0) {
-      problem = members[i].name + " cannot be written" + Reason(error);
+    if (const int host_error = WriteTemporary(members[i].target, changes[i].bytes, mode, temporary);
+        host_error != 0) {
+      error = members[i].name + " cannot be written" + Reason(host_error);
       remove_temporaries();
-      return HostFileError(error, members[i].target);
+      return HostFileError(host_error, members[i].target);
     }
     temporaries.push_back(temporary);
     journal += NameOf(temporary) + "\n";
@@ -328,23 +328,24 @@ DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& p
   // The new files' names must be on disk before the journal that finishes them is.
   const std::set<std::string> folders = FoldersOf(members);
   for (const std::string& folder : folders) SyncFolder(folder);
-  if (const int error = WriteJournal(members[0], journal); error != 0) {
-    problem = members[0].name + "'s journal cannot be written" + Reason(error);
+  if (const int host_error = WriteJournal(members[0], journal); host_error != 0) {
+    error = members[0].name + "'s journal cannot be written" + Reason(host_error);
     remove_temporaries();
-    return HostFileError(error, members[0].target);
+    return HostFileError(host_error, members[0].target);
   }
   steps.Done();
   NewFileLocks locks;
   for (std::size_t i = 0; i < members.size(); ++i) {
-    int error = locks.Lock(temporaries[i]);
-    if (error == 0 && rename(temporaries[i].c_str(), members[i].target.c_str()) != 0) error = errno;
-    if (error != 0) {
-      problem = members[i].name + " cannot be replaced" + Reason(error);
+    int host_error = locks.Lock(temporaries[i]);
+    if (host_error == 0 && rename(temporaries[i].c_str(), members[i].target.c_str()) != 0)
+      host_error = errno;
+    if (host_error != 0) {
+      error = members[i].name + " cannot be replaced" + Reason(host_error);
       if (i == 0) {  // nothing changed yet: undo
         remove_temporaries();
         RemoveJournal(members[0]);
       }
-      return HostFileError(error, members[i].target);
+      return HostFileError(host_error, members[i].target);
     }
     steps.Done();
   }
@@ -354,11 +355,11 @@ DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& p
   return DosError::kNone;
 }
 
-DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string& problem) {
+DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string& error) {
   std::vector<Member> members;
-  if (const DosError error = FindMembers(dos_paths, members, problem);
-      error != DosError::kNone || members.empty())
-    return error;
+  if (const DosError found = FindMembers(dos_paths, members, error);
+      found != DosError::kNone || members.empty())
+    return found;
 
   const std::string journal_path = JournalOf(members[0].target);
   std::string text;
@@ -366,18 +367,18 @@ DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string
   if (read_error == 0) {
     const std::vector<std::string> lines = JournalLines(text);
     if (!JournalFits(lines, members)) {
-      problem = members[0].name + "'s journal does not belong to these files";
+      error = members[0].name + "'s journal does not belong to these files";
       return DosError::kAccessDenied;
     }
     std::string failed;
     NewFileLocks locks;
-    if (const int error = ApplyJournal(lines, members, locks, failed); error != 0) {
-      problem = failed + " cannot be restored" + Reason(error);
-      return HostFileError(error, journal_path);
+    if (const int host_error = ApplyJournal(lines, members, locks, failed); host_error != 0) {
+      error = failed + " cannot be restored" + Reason(host_error);
+      return HostFileError(host_error, journal_path);
     }
     RemoveJournal(members[0]);
   } else if (read_error != ENOENT) {
-    problem = members[0].name + "'s journal cannot be read" + Reason(read_error);
+    error = members[0].name + "'s journal cannot be read" + Reason(read_error);
     return HostFileError(read_error, journal_path);
   }
   for (const Member& member : members) RemoveTemporariesOf(member.target);

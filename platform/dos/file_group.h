@@ -19,16 +19,16 @@ struct FileChange {
 };
 
 // Appends each change's bytes to its file; when any file cannot take them, every file is cut
-// back to its old length. problem names the file when the change was not made.
-DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& problem);
+// back to its old length. `error` names the file when the change was not made.
+DosError AppendToFileGroup(const std::vector<FileChange>& changes, std::string& error);
 
 // Replaces each file by the change's bytes, keeping its permissions; the old files stay when
 // any new one cannot be written.
-DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& problem);
+DosError ReplaceFileGroup(const std::vector<FileChange>& changes, std::string& error);
 
 // Finishes or undoes the change of these files a killed program left, as its journal says, and
 // removes the temporary files it left beside them.
-DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string& problem);
+DosError RecoverFileGroup(const std::vector<std::string>& dos_paths, std::string& error);
 
 // Runs after every step of a change that a kill could interrupt, with the step's number
 // (from 1): tests end the process there. nullptr (the default) runs nothing.

@@ -45,9 +45,9 @@ bool Trusted(const struct stat& link, const std::string& folder) {
 
 }  // namespace
 
-DosError FollowTrustedLinks(const std::string& path, std::string& target, std::string& problem) {
+DosError FollowTrustedLinks(const std::string& path, std::string& target, std::string& error) {
   target.clear();
-  problem.clear();
+  error.clear();
   std::string walked = !path.empty() && path.front() == '/' ? "/" : "";
   std::deque<std::string> rest;
   PutInFront(path, rest);
@@ -67,8 +67,8 @@ DosError FollowTrustedLinks(const std::string& path, std::string& target, std::s
       continue;
     }
     if (!Trusted(st, walked)) {
-      problem = next + " is a symbolic link of another user (uid " + std::to_string(st.st_uid) +
-                "): not followed";
+      error = next + " is a symbolic link of another user (uid " + std::to_string(st.st_uid) +
+              "): not followed";
       return DosError::kAccessDenied;
     }
     std::string link(PATH_MAX, '\0');

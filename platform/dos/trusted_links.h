@@ -12,8 +12,8 @@ namespace dos {
 // so a link is followed only when it belongs to this process's user, to root, or to the owner of
 // the folder it sits in (who could change that folder's files anyway): the rule the kernel
 // applies in sticky folders. Any other link is refused with kAccessDenied and the line for the
-// sysop in `problem`; a chain of links too long to be anything but a loop answers kPathNotFound.
+// sysop in `error`; a chain of links too long to be anything but a loop answers kPathNotFound.
 // Components that do not exist are kept as given, so a new file's target is where it will be made.
-DosError FollowTrustedLinks(const std::string& path, std::string& target, std::string& problem);
+DosError FollowTrustedLinks(const std::string& path, std::string& target, std::string& error);
 
 }  // namespace dos

@@ -158,12 +158,6 @@ void SetIrqLevel(int irq, std::uint32_t source, bool up) {
   if (ready) WakeMachine();
 }
 
-bool InterruptReady() {
-  InterruptsOff off;
-  SyncIrqLines();
-  return pics.Ready();
-}
-
 std::optional<std::uint8_t> AcknowledgeInterrupt() {
   InterruptsOff off;
   SyncIrqLines();

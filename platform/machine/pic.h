@@ -35,9 +35,6 @@ void InstallPics();
 // before the request is acknowledged withdraws it.
 void SetIrqLevel(int irq, std::uint32_t source, bool up);
 
-// Whether a request would be delivered now if the CPU took interrupts.
-bool InterruptReady();
-
 // The CPU's acknowledge cycle: the vector of the highest deliverable request, now in service.
 std::optional<std::uint8_t> AcknowledgeInterrupt();
 

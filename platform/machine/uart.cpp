@@ -252,10 +252,14 @@ struct Uart : IoDevice {
       case kFcr:
         return;  // an 8250 has no FIFO
       case kLcr:
+        // Break output is not modelled: the break bit reads back as written and goes to the
+        // line with the framing, which sends no break for it (the driver never sets it).
         lcr_ = value;
         NoteLineSettings();
         return;
       case kMcr:
+        // Loopback is not modelled: the loop bit reads back as written, yet the bytes still go
+        // to the line and the MSR still follows the line (the driver never sets it).
         mcr_ = value & kMcrMask;
         NoteLineSettings();
         LoadReceiver();  // RTS up again lets a held byte in

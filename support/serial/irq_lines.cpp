@@ -31,8 +31,6 @@ void MaskIrq(int irq) {
   machine::Out(MaskPort(irq), machine::In(MaskPort(irq)) | MaskBit(irq));
 }
 
-bool IrqMasked(int irq) { return (machine::In(MaskPort(irq)) & MaskBit(irq)) != 0; }
-
 void EndOfInterrupt(int irq) {
   if (irq >= 8) machine::Out(machine::kPicSlaveCommand, machine::kPicEoi);
   machine::Out(machine::kPicMasterCommand, machine::kPicEoi);

@@ -12,7 +12,6 @@ std::uint8_t VectorOf(int irq);
 // which unmasking turns on and masking leaves on.
 void UnmaskIrq(int irq);
 void MaskIrq(int irq);
-bool IrqMasked(int irq);
 
 // Non-specific end of interrupt, to the second controller too for lines 8-15.
 void EndOfInterrupt(int irq);

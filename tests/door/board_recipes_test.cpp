@@ -25,6 +25,7 @@
 
 #include "door_texts.h"
 #include "remote_caller.h"
+#include "tests/fixtures/files.h"
 
 namespace {
 
@@ -33,15 +34,11 @@ using door_test::kEnterQuip;
 using door_test::kQuipAdded;
 using door_test::RemoteCall;
 using HandOver = RemoteCall::HandOver;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::FileText;
 
 // A drop file as a board wrote it (fixtures/).
 std::string Captured(const std::string& name) {
-  return ReadText(std::string(QUIPS_SOURCE_DIR) + "/tests/door/fixtures/" + name);
+  return FileText(std::string(QUIPS_SOURCE_DIR) + "/tests/door/fixtures/" + name);
 }
 
 // The lines of a text, without their line ends (CR LF or LF).
@@ -208,7 +205,7 @@ class BoardRecipes : public ::testing::Test {
 
   std::string WriteDropFile(int node, const std::string& name, const std::string& bytes) const {
     const std::string path = root_ + "/bbs/node" + std::to_string(node) + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing_support::WriteFile(path, bytes);
     return path;
   }
 
@@ -280,7 +277,7 @@ class BoardRecipes : public ::testing::Test {
   }
   // The newest quip in the store, as bytes.
   std::string LastQuip() const {
-    const std::vector<std::string> quips = Lines(ReadText(door_ + "/qv-quips.qps"));
+    const std::vector<std::string> quips = Lines(FileText(door_ + "/qv-quips.qps"));
     return quips.empty() ? "" : quips.back();
   }
 
@@ -310,7 +307,7 @@ TEST_F(BoardRecipes, ExamplesAreTheRecipes) {
     SCOPED_TRACE(c.example);
     const std::vector<std::string> recipe = Recipe(c.recipe);
     ASSERT_FALSE(recipe.empty());
-    EXPECT_EQ(Lines(ReadText(std::string(QUIPS_SOURCE_DIR) + "/examples/" + c.example)), recipe);
+    EXPECT_EQ(Lines(FileText(std::string(QUIPS_SOURCE_DIR) + "/examples/" + c.example)), recipe);
   }
 }
 
@@ -364,7 +361,7 @@ TEST_F(BoardRecipes, EnigmaEntry) {
               "Caf\x82 cr\x8a"
               "me");
     EXPECT_EQ(call.ErrorOutput(), "");
-    const std::vector<std::string> kept = Lines(ReadText(drop_file));
+    const std::vector<std::string> kept = Lines(FileText(drop_file));
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept[0], Lines(board)[0]);  // the board's first line, as it wrote it
     if (std::string(c.type) == "DORINFO") {
@@ -417,7 +414,7 @@ TEST_F(BoardRecipes, SynchronetSocket) {
   // The one FFh the door sent is the echo of the caller's.
   EXPECT_EQ(std::count(call.received().begin(), call.received().end(), '\xff'), 1)
       << call.received().substr(0, 40);
-  EXPECT_EQ(ReadText(drop_file), board);
+  EXPECT_EQ(FileText(drop_file), board);
 }
 
 TEST_F(BoardRecipes, SynchronetDoorSys) {
@@ -429,7 +426,7 @@ TEST_F(BoardRecipes, SynchronetDoorSys) {
   call.StartProgram(CommandRun(program["Command Line"], drop_file), {}, HandOver::kInheritedSocket);
   Visit(call, "Named by its handle");
   EXPECT_EQ(LastQuip(), "Named by its handle");
-  EXPECT_EQ(Lines(ReadText(drop_file)).at(0), "COM1:");
+  EXPECT_EQ(Lines(FileText(drop_file)).at(0), "COM1:");
 }
 
 // Its standard I/O: the caller on a terminal the board pumps, DOOR32.SYS with comm type 0 and
@@ -514,11 +511,11 @@ TEST_F(WwivChain, EveryExecModeWithEitherDropFile) {
       ASSERT_TRUE(StartChain(call, chain.mode, drop_file));
       Visit(call, "Chained");
       EXPECT_EQ(LastQuip(), "Chained");
-      EXPECT_EQ(Lines(ReadText(drop_file)).at(0), door32 ? "0" : "COM1");
+      EXPECT_EQ(Lines(FileText(drop_file)).at(0), door32 ? "0" : "COM1");
       std::filesystem::remove(root_ + "/bbs/node1/scratch/wwivexec.sock");
     }
   }
-  EXPECT_EQ(Lines(ReadText(door_ + "/qv-quips.qps")).size(), 8u);
+  EXPECT_EQ(Lines(FileText(door_ + "/qv-quips.qps")).size(), 8u);
 }
 
 // The caller hangs up; by the time the door hears of it the board has emptied the node's
@@ -545,7 +542,7 @@ TEST_F(WwivChain, HangUpWhileTheBoardClearsTheNodesFolder) {
           std::string::npos)
           << call.ErrorOutput();
     } else {
-      const std::vector<std::string> lines = Lines(ReadText(drop_file));
+      const std::vector<std::string> lines = Lines(FileText(drop_file));
       ASSERT_GE(lines.size(), 3u);
       EXPECT_EQ(lines[0], "COM1");
       EXPECT_EQ(lines[1], " 38400 ");
@@ -559,15 +556,15 @@ TEST_F(BoardRecipes, SocketInDoor32Sys) {
   const std::vector<std::string> lines = Recipe("socket");
   ASSERT_EQ(lines.size(), 2u);
   const std::string drop_file = WriteDoor32(1, "Sam Caller", door_test::kDoorSocket);
-  const std::string board = ReadText(drop_file);
+  const std::string board = FileText(drop_file);
   RemoteCall call(door_);
   call.StartProgram(ShellRun(lines[0], lines[1]), {ShellPath()}, HandOver::kInheritedSocket);
   Visit(call, "Through the socket");
   // Telnet: the door asked for echo and binary before anything else.
   EXPECT_EQ(call.received().substr(0, 3), "\xFF\xFB\x01");
-  EXPECT_EQ(ReadText(door_ + "/qv-quips.qps"), "Through the socket\r\n");
-  EXPECT_NE(ReadText(door_ + "/qv-quips.log").find("Sam Caller 06-15-2026"), std::string::npos);
-  EXPECT_EQ(ReadText(drop_file), board);
+  EXPECT_EQ(FileText(door_ + "/qv-quips.qps"), "Through the socket\r\n");
+  EXPECT_NE(FileText(door_ + "/qv-quips.log").find("Sam Caller 06-15-2026"), std::string::npos);
+  EXPECT_EQ(FileText(drop_file), board);
 }
 
 // The same socket for a caller on a UTF-8 terminal: TQ_DOOR32 gives the line its utf8 option, so
@@ -581,7 +578,7 @@ TEST_F(BoardRecipes, SocketInDoor32SysForAUtf8Caller) {
   call.StartProgram(ShellRun(lines[0], lines[1]), {ShellPath(), "TQ_DOOR32=utf8"},
                     HandOver::kInheritedSocket);
   VisitTyping(call, [&] { call.TypeKeys(U"Gr\u00fc\u00dfe\r"); });
-  EXPECT_EQ(ReadText(door_ + "/qv-quips.qps"),
+  EXPECT_EQ(FileText(door_ + "/qv-quips.qps"),
             "Gr\x81\xe1"
             "e\r\n");
 }
@@ -593,7 +590,7 @@ TEST_F(BoardRecipes, TwoNodesOneConfiguration) {
   ASSERT_EQ(lines.size(), 3u);
   const std::string first = WriteDoor32(1, "Ann Node", door_test::kDoorSocket);
   const std::string second = WriteDoor32(2, "Bob Node", door_test::kDoorSocket);
-  const std::string first_board = ReadText(first), second_board = ReadText(second);
+  const std::string first_board = FileText(first), second_board = FileText(second);
   RemoteCall node1(door_), node2(door_);
   node1.StartProgram(ShellRun(lines[0], lines[1]), {ShellPath()}, HandOver::kInheritedSocket);
   node2.StartProgram(ShellRun(lines[0], lines[2]), {ShellPath()}, HandOver::kInheritedSocket);
@@ -602,12 +599,12 @@ TEST_F(BoardRecipes, TwoNodesOneConfiguration) {
   Visit(node1, "First node");
   Visit(node2, "Second node");
 
-  EXPECT_EQ(ReadText(door_ + "/qv-quips.qps"), "First node\r\nSecond node\r\n");
-  const std::string log = ReadText(door_ + "/qv-quips.log");
+  EXPECT_EQ(FileText(door_ + "/qv-quips.qps"), "First node\r\nSecond node\r\n");
+  const std::string log = FileText(door_ + "/qv-quips.log");
   EXPECT_NE(log.find("Ann Node"), std::string::npos) << log;
   EXPECT_NE(log.find("Bob Node"), std::string::npos) << log;
-  EXPECT_EQ(ReadText(first), first_board);
-  EXPECT_EQ(ReadText(second), second_board);
+  EXPECT_EQ(FileText(first), first_board);
+  EXPECT_EQ(FileText(second), second_board);
 }
 
 // A mistyped setting never reaches the keyword search, where its "local" would pick local mode.

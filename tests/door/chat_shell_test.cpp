@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "door_texts.h"
+#include "tests/fixtures/files.h"
+#include "tests/fixtures/terminal_cells.h"
 #include "tmux_session.h"
 
 namespace {
@@ -119,10 +121,8 @@ class Caller {
     }
     return -1;
   }
-  VTermScreenCell Cell(int row, int column) {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return cell;
+  VTermScreenCell Cell(int row, int column) const {
+    return testing_support::Cell(screen_, row, column);
   }
   const std::string& received() const { return received_; }
 
@@ -137,10 +137,6 @@ class Caller {
 
 class ChatAndShell : public ::testing::Test {
  protected:
-  std::string FileText(const std::string& name) const {
-    std::ifstream in(session_.directory() + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   bool Exists(const std::string& name) const {
     return std::filesystem::exists(session_.directory() + "/" + name);
   }
@@ -161,13 +157,13 @@ class ChatAndShell : public ::testing::Test {
     session_.Type(rest);
     session_.Key("Enter");
     EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
-    return FileText("qv-quips.qps");
+    return session_.FileText("qv-quips.qps");
   }
 
   // The door with a caller on COM1, at its quip prompt with the caller's words typed.
   void CallerAtThePromptWith(const std::string& words, const std::string& environment = "") {
-    std::ifstream door_sys(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS", std::ios::binary);
-    session_.WriteFile("DOOR.SYS", std::string(std::istreambuf_iterator<char>(door_sys), {}));
+    session_.WriteFile("DOOR.SYS", testing_support::FileText(std::string(QUIPS_SOURCE_DIR) +
+                                                             "/examples/DOOR.SYS"));
     session_.WriteFile("DOORCONF.CFG", "DOOR.SYS\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n");
     session_.Run("faketime -f '@2026-06-15 10:00:02' " + ShellQuote(QUIPS_BINARY) + " DOORCONF.CFG",
                  caller_.Setting() + " " + environment);
@@ -231,8 +227,8 @@ TEST_F(ChatAndShell, ShellComesBackToTheSameScreen) {
   ASSERT_TRUE(session_.WaitFor("Thank you for waiting!")) << session_.Screen();
   const std::string after = session_.Screen(true);
 
-  EXPECT_EQ(FileText("marker"), "ran\n");
-  EXPECT_EQ(FileText("saved-during"), "kept\n");
+  EXPECT_EQ(session_.FileText("marker"), "ran\n");
+  EXPECT_EQ(session_.FileText("saved-during"), "kept\n");
   EXPECT_FALSE(Exists("after-interrupt"));
   EXPECT_FALSE(Exists("TQ40.BSV"));
 
@@ -294,7 +290,7 @@ TEST_F(ChatAndShell, CallerAndSysopChatEachInTheirColour) {
   ASSERT_TRUE(caller_.WaitFor("\n>two wo\n")) << caller_.Screen();
   caller_.Send("rds\r");
   EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
-  EXPECT_EQ(FileText("qv-quips.qps"), "two words\r\n");
+  EXPECT_EQ(session_.FileText("qv-quips.qps"), "two words\r\n");
 }
 
 TEST_F(ChatAndShell, CallersBytesAreNeverTheSysopsKeys) {
@@ -309,7 +305,7 @@ TEST_F(ChatAndShell, CallersBytesAreNeverTheSysopsKeys) {
   EXPECT_FALSE(Exists("marker"));
   EXPECT_EQ(caller_.received().find("Sysop"), std::string::npos);
   // The NUL is not a key the quip takes, the ESCs are not either; the rest is the caller's text.
-  EXPECT_EQ(FileText("qv-quips.qps"), "ab?D[15~[21~OT\r\n");
+  EXPECT_EQ(session_.FileText("qv-quips.qps"), "ab?D[15~[21~OT\r\n");
 }
 
 TEST_F(ChatAndShell, CallerWaitsWhileTheSysopIsInTheShell) {
@@ -319,12 +315,12 @@ TEST_F(ChatAndShell, CallerWaitsWhileTheSysopIsInTheShell) {
   CallerAtThePromptWith("abc", "COMSPEC=./shell.sh");
   session_.Key("F5");
   ASSERT_TRUE(caller_.WaitFor("Thank you for waiting!")) << caller_.Screen();
-  EXPECT_EQ(FileText("marker"), "ran\n");
+  EXPECT_EQ(session_.FileText("marker"), "ran\n");
   EXPECT_EQ(caller_.RowOf("Sysop has exited to DOS, please wait..."), caller_.RowOf(">abc") + 2);
   EXPECT_EQ(caller_.RowOf("Thank you for waiting!"), caller_.RowOf(">abc") + 5);
   caller_.Send("d\r");
   EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
-  EXPECT_EQ(FileText("qv-quips.qps"), "abcd\r\n");
+  EXPECT_EQ(session_.FileText("qv-quips.qps"), "abcd\r\n");
 }
 
 TEST_F(ChatAndShell, HeadlessConsoleHasNoSysopKeys) {
@@ -341,7 +337,7 @@ TEST_F(ChatAndShell, HeadlessConsoleHasNoSysopKeys) {
   EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
   EXPECT_FALSE(Exists("marker"));
   EXPECT_EQ(caller_.received().find("Sysop"), std::string::npos);
-  EXPECT_EQ(FileText("qv-quips.qps"), "abc\r\n");
+  EXPECT_EQ(session_.FileText("qv-quips.qps"), "abc\r\n");
 }
 
 }  // namespace

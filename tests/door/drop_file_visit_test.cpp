@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "door_texts.h"
+#include "tests/fixtures/files.h"
 #include "tmux_session.h"
 
 namespace {
@@ -22,9 +23,8 @@ using door_test::ShellQuote;
 using door_test::TmuxSession;
 
 std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/tests/kit/drop_files/fixtures/" + name,
-                   std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing_support::FileText(std::string(QUIPS_SOURCE_DIR) +
+                                   "/tests/kit/drop_files/fixtures/" + name);
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -82,10 +82,6 @@ void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name << l
 
 class DropFileVisit : public ::testing::TestWithParam<Layout> {
  protected:
-  std::string FileText(const std::string& name) const {
-    std::ifstream in(session_.directory() + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   TmuxSession session_;
 };
 
@@ -102,7 +98,7 @@ TEST_P(DropFileVisit, WrittenBackAtTheEnd) {
   ASSERT_TRUE(session_.WaitFor(kAddLinePrompt)) << session_.Screen();
   session_.Type("n");
   EXPECT_EQ(session_.ExitStatus(), 0) << session_.Screen();
-  EXPECT_EQ(FileText(layout.name), layout.expected);
+  EXPECT_EQ(session_.FileText(layout.name), layout.expected);
   EXPECT_FALSE(std::filesystem::exists(session_.directory() + "/" + leftover));
 }
 
@@ -184,8 +180,7 @@ TEST(DropFileOfAnotherLayout, EveryBoardFileIsRefusedAndLeftAsItWas) {
           std::string("Not a ") + given.shown + " ( " + given.name + " ): expected ";
       EXPECT_EQ(shown.substr(0, told.size()), told) << shown;
       EXPECT_TRUE(shown.ends_with("!\n") && shown.find('\n') == shown.size() - 1) << shown;
-      std::ifstream in(session.directory() + "/" + given.name, std::ios::binary);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+      EXPECT_EQ(session.FileText(given.name), bytes);
     }
   }
 }

@@ -8,19 +8,16 @@
 #include <set>
 #include <string>
 
+#include "tests/fixtures/files.h"
 #include "tmux_session.h"
 
 namespace {
 
 using door_test::ShellQuote;
 using door_test::TmuxSession;
+using testing_support::FileText;
 
 constexpr char kUsageLine[] = "Usage: quips DOORCONF.CFG [keywords] [settings]\n";
-
-std::string Text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::set<std::string> Names(const std::string& folder) {
   std::set<std::string> names;
@@ -50,9 +47,9 @@ TEST(Help, TheDoorAnswersHelpAndVersionBeforeItReadsAnything) {
     session.Run(ShellQuote(QUIPS_BINARY) + " " + c.arguments + " >answer 2>errors",
                 "TQ_TRACE=uart TQ_CONSOLE=/nonexistent TQ_MONITOR=monitor");
     EXPECT_EQ(session.ExitStatus(), 0);
-    const std::string answer = Text(session.directory() + "/answer");
+    const std::string answer = FileText(session.directory() + "/answer");
     EXPECT_TRUE(answer.starts_with(c.begins)) << answer;
-    EXPECT_EQ(Text(session.directory() + "/errors"), "");
+    EXPECT_EQ(FileText(session.directory() + "/errors"), "");
     EXPECT_EQ(Names(session.directory()),
               (std::set<std::string>{"--HELP", "answer", "errors", "exit-status"}));
   }
@@ -62,7 +59,7 @@ TEST(Help, TheVersionNamesTheDoorTheKitAndTheBuild) {
   TmuxSession session;
   session.Run(ShellQuote(QUIPS_BINARY) + " --version >answer");
   EXPECT_EQ(session.ExitStatus(), 0);
-  const std::string answer = Text(session.directory() + "/answer");
+  const std::string answer = FileText(session.directory() + "/answer");
   EXPECT_TRUE(
       std::regex_match(answer, std::regex("Quorvane BBS Quips 1\\.00\n"
                                           "Door kit Thornquiver 4\\.0C\n"
@@ -75,7 +72,7 @@ TEST(Help, TheHelpEndsWithTheReadmesPointer) {
   TmuxSession session;
   session.Run(ShellQuote(QUIPS_BINARY) + " --help >answer");
   EXPECT_EQ(session.ExitStatus(), 0);
-  const std::string answer = Text(session.directory() + "/answer");
+  const std::string answer = FileText(session.directory() + "/answer");
   EXPECT_TRUE(
       answer.ends_with("More in quips(1) and in the README (README.md in the source, or\n"
                        "/usr/share/doc/quips/README.md where the package is installed).\n"))
@@ -106,9 +103,9 @@ TEST(Help, TheMonitorShowsItsUsageAndExitsWithZero) {
     TmuxSession session;
     session.Run(ShellQuote(QUIPS_MONITOR_BINARY) + " " + argument + " >answer 2>errors");
     EXPECT_EQ(session.ExitStatus(), 0);
-    EXPECT_TRUE(Text(session.directory() + "/answer").starts_with("Usage: quips-monitor"))
-        << Text(session.directory() + "/answer");
-    EXPECT_EQ(Text(session.directory() + "/errors"), "");
+    EXPECT_TRUE(FileText(session.directory() + "/answer").starts_with("Usage: quips-monitor"))
+        << FileText(session.directory() + "/answer");
+    EXPECT_EQ(FileText(session.directory() + "/errors"), "");
   }
 }
 

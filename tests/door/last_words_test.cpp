@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "door_texts.h"
+#include "tests/fixtures/files.h"
 #include "tmux_session.h"
 
 namespace {
@@ -129,8 +130,8 @@ class LastWords : public ::testing::Test {
   }
   // The door for a caller on COM1 with the minutes given, its clock at the speed given.
   void StartForCaller(const std::string& minutes, const std::string& speed = "") {
-    std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS", std::ios::binary);
-    std::string door_sys(std::istreambuf_iterator<char>(in), {});
+    std::string door_sys =
+        testing_support::FileText(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS");
     door_sys.replace(door_sys.find("\r\n3600\r\n60\r\n"), 10,
                      "\r\n" + std::to_string(std::stoi(minutes) * 60) + "\r\n" + minutes);
     session_.WriteFile("DOOR.SYS", door_sys);

@@ -10,6 +10,7 @@
 
 #include "door_texts.h"
 #include "remote_caller.h"
+#include "tests/fixtures/terminal_cells.h"
 #include "tmux_session.h"
 
 namespace {
@@ -19,6 +20,7 @@ using door_test::kEnterQuip;
 using door_test::RemoteCall;
 using door_test::ShellQuote;
 using door_test::TmuxSession;
+using testing_support::Cell;
 
 constexpr int kPaneRows = 26;
 
@@ -42,7 +44,7 @@ class Pane {
   std::string Row(int row) const {
     std::string text;
     for (int column = 0; column < 80; ++column) {
-      const VTermScreenCell cell = Cell(row, column);
+      const VTermScreenCell cell = Cell(screen_, row, column);
       text += door_test::Utf8(cell.chars[0] ? cell.chars[0] : ' ');
     }
     return text;
@@ -54,26 +56,21 @@ class Pane {
   }
   // PC colours: ANSI orders red and blue the other way round; bright is 90-97 or bold.
   int Foreground(int row, int column) const {
-    const VTermScreenCell cell = Cell(row, column);
+    const VTermScreenCell cell = Cell(screen_, row, column);
     if (!VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
     const int index = cell.fg.indexed.idx;
     if (index >= 8) return 8 + kPcOfAnsi[index - 8];
     return kPcOfAnsi[index] + (cell.attrs.bold ? 8 : 0);
   }
   int Background(int row, int column) const {
-    const VTermScreenCell cell = Cell(row, column);
+    const VTermScreenCell cell = Cell(screen_, row, column);
     if (!VTERM_COLOR_IS_INDEXED(&cell.bg)) return -1;
     return kPcOfAnsi[cell.bg.indexed.idx & 7];
   }
-  bool Blinks(int row, int column) const { return Cell(row, column).attrs.blink; }
+  bool Blinks(int row, int column) const { return Cell(screen_, row, column).attrs.blink; }
 
  private:
   static constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  VTermScreenCell Cell(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return cell;
-  }
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include "door_texts.h"
 #include "remote_caller.h"
+#include "tests/fixtures/files.h"
 #include "tests/fixtures/other_users.h"
 
 namespace {
@@ -24,14 +25,10 @@ using door_test::kAddLinePrompt;
 using door_test::kEnterQuip;
 using door_test::kQuipAdded;
 using door_test::RemoteCall;
+using testing_support::FileText;
 using testing_support::kDoorUser;
 using testing_support::kOtherUser;
 using namespace std::chrono_literals;
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -44,7 +41,7 @@ class PrivateFile {
   explicit PrivateFile(const std::string& bytes) {
     char pattern[] = "/tmp/quips-private-XXXXXX";
     folder_ = mkdtemp(pattern);
-    std::ofstream(path(), std::ios::binary) << bytes;
+    testing_support::WriteFile(path(), bytes);
     chmod(path().c_str(), 0600);
   }
   ~PrivateFile() { std::filesystem::remove_all(folder_); }

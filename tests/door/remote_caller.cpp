@@ -22,6 +22,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/fixtures/files.h"
+#include "tests/fixtures/terminal_cells.h"
+
 namespace door_test {
 
 namespace {
@@ -80,8 +83,7 @@ std::string Utf8(std::uint32_t c) {
 }
 
 std::string ExampleDoorSys() {
-  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing_support::FileText(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR.SYS");
 }
 
 std::string DoorSysAtRate(const std::string& rate) {
@@ -142,12 +144,11 @@ RemoteCall::~RemoteCall() {
 }
 
 void RemoteCall::WriteFile(const std::string& name, std::string_view bytes) const {
-  std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
+  testing_support::WriteFile(directory_ + "/" + name, bytes);
 }
 
 std::string RemoteCall::FileText(const std::string& name) const {
-  std::ifstream in(directory_ + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return testing_support::FileText(directory_ + "/" + name);
 }
 
 namespace {
@@ -378,8 +379,7 @@ void RemoteCall::HangUp() {
 std::string RemoteCall::Row(int row) const {
   std::string text;
   for (int column = 0; column < 80; ++column) {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    const VTermScreenCell cell = testing_support::Cell(screen_, row, column);
     text += Utf8(cell.chars[0] ? cell.chars[0] : ' ');
   }
   text.erase(text.find_last_not_of(' ') + 1);
@@ -410,8 +410,7 @@ int RemoteCall::RowShowing(std::string_view text, int* column_of) const {
 }
 
 int RemoteCall::ColourAt(int row, int column) const {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+  const VTermScreenCell cell = testing_support::Cell(screen_, row, column);
   if (!VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
   // ANSI orders red and blue the other way round from the PC.
   static constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};

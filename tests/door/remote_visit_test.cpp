@@ -13,6 +13,7 @@
 
 #include "door_texts.h"
 #include "remote_caller.h"
+#include "tests/fixtures/files.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ TEST(RemoteVisit, AUtf8CallerSeesTheFrameAndTypesAccentedLetters) {
 // another way (handle -1): the line setting names the caller's line, and the file stays as it was.
 TEST(RemoteVisit, TheExampleDoor32SysLeavesTheLineToTheSetting) {
   RemoteCall call;
-  std::ifstream in(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR32.SYS", std::ios::binary);
-  const std::string door32(std::istreambuf_iterator<char>(in), {});
+  const std::string door32 =
+      testing_support::FileText(std::string(QUIPS_SOURCE_DIR) + "/examples/DOOR32.SYS");
   ASSERT_FALSE(door32.empty());
   call.WriteFile("DOOR32.SYS", door32);
   call.StartOnSocket("", {"TQ_DROPFILE=DOOR32.SYS"});

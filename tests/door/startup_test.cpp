@@ -142,8 +142,7 @@ TEST(StartUp, DropFileOfAnotherShapeIsRefusedAndLeftAsItWas) {
     session.Run(Quips("DOORCONF.CFG"), "TQ_CONSOLE=none");
     EXPECT_EQ(session.ExitStatus(), 0);
     EXPECT_EQ(session.OutputOfRun(), c.shown) << session.Screen();
-    std::ifstream in(session.directory() + "/" + c.name, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes);
+    EXPECT_EQ(session.FileText(c.name), c.bytes);
   }
 }
 

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/fixtures/files.h"
+
 namespace door_test {
 
 namespace {
@@ -23,13 +25,6 @@ std::string Capture(const std::string& command) {
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   pclose(pipe);
   return out;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace
@@ -72,7 +67,11 @@ std::string TmuxSession::Tmux(const std::string& arguments) const {
 }
 
 void TmuxSession::WriteFile(const std::string& name, std::string_view bytes) const {
-  std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
+  testing_support::WriteFile(directory_ + "/" + name, bytes);
+}
+
+std::string TmuxSession::FileText(const std::string& name) const {
+  return testing_support::FileText(directory_ + "/" + name);
 }
 
 void TmuxSession::Run(const std::string& command, const std::string& environment) {
@@ -129,7 +128,7 @@ bool TmuxSession::WaitFor(std::string_view text, std::chrono::milliseconds timeo
 std::optional<int> TmuxSession::ExitStatus(std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {
-    const std::string status = ReadWholeFile(directory_ + "/exit-status");
+    const std::string status = testing_support::FileText(directory_ + "/exit-status");
     if (status.starts_with("EXIT=") && status.ends_with("\n")) return std::stoi(status.substr(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (std::chrono::steady_clock::now() < deadline);

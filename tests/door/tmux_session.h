@@ -18,7 +18,9 @@ class TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   const std::string& directory() const { return directory_; }
+  // A file of the session's directory, written whole or read whole.
   void WriteFile(const std::string& name, std::string_view bytes) const;
+  std::string FileText(const std::string& name) const;
 
   // Types a command line at the shell; the command's exit status lands in a file that
   // ExitStatus reads. environment is put before the command, e.g. "TQ_SHARE=1".

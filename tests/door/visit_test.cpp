@@ -60,10 +60,6 @@ std::string Pairs(int first, int last) {
 
 class Visit : public ::testing::Test {
  protected:
-  std::string FileText(const std::string& name) const {
-    std::ifstream in(session_.directory() + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Starts the door and waits for its question.
   void StartAtTheQuestion() {
     session_.Run(ShellQuote(QUIPS_BINARY) + " " + ShellQuote(kConfiguration) + " SYSOP");
@@ -99,8 +95,8 @@ TEST_F(Visit, EmptyStoreShowsTheFrameThenTheQuestion) {
   EXPECT_EQ(rows[5], kAddLinePrompt);
   session_.Type("n");
   EXPECT_EQ(session_.ExitStatus(), 0);
-  EXPECT_EQ(FileText("qv-quips.qps"), "");
-  EXPECT_EQ(FileText("qv-quips.log"), "");
+  EXPECT_EQ(session_.FileText("qv-quips.qps"), "");
+  EXPECT_EQ(session_.FileText("qv-quips.log"), "");
 }
 
 TEST_F(Visit, StatusRows) {
@@ -126,8 +122,9 @@ TEST_F(Visit, FullStoreDropsTheOldestAndKeepsPairsAligned) {
   EXPECT_EQ(rows[20], "\"quip 17\"");
   AddQuip("Last one in, \"first\" out");
 
-  EXPECT_EQ(FileText("qv-quips.qps"), Lines("quip ", 2, 17) + "Last one in, \"first\" out\r\n");
-  const std::string log = FileText("qv-quips.log");
+  EXPECT_EQ(session_.FileText("qv-quips.qps"),
+            Lines("quip ", 2, 17) + "Last one in, \"first\" out\r\n");
+  const std::string log = session_.FileText("qv-quips.log");
   ASSERT_TRUE(log.starts_with(Pairs(2, 17))) << log;
   EXPECT_TRUE(std::regex_match(log.substr(Pairs(2, 17).size()),
                                std::regex("PAT SYSOP \\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\r\n"
@@ -138,8 +135,8 @@ TEST_F(Visit, FullStoreDropsTheOldestAndKeepsPairsAligned) {
 TEST_F(Visit, QuipOfBlanksStoresNothing) {
   StartAtTheQuestion();
   AddQuip("     ");
-  EXPECT_EQ(FileText("qv-quips.qps"), "");
-  EXPECT_EQ(FileText("qv-quips.log"), "");
+  EXPECT_EQ(session_.FileText("qv-quips.qps"), "");
+  EXPECT_EQ(session_.FileText("qv-quips.log"), "");
 }
 
 TEST_F(Visit, ColourCodeInAQuipActsWhenListed) {
@@ -156,13 +153,13 @@ TEST_F(Visit, ColourCodeInAQuipActsWhenListed) {
   EXPECT_TRUE(light_red != std::string::npos && light_red > plain) << coloured;
   session_.Type("n");
   EXPECT_EQ(session_.ExitStatus(), 0);
-  EXPECT_EQ(FileText("qv-quips.qps"), "plain @X0Cred rest\r\n");
+  EXPECT_EQ(session_.FileText("qv-quips.qps"), "plain @X0Cred rest\r\n");
 }
 
 TEST_F(Visit, QuipTypedWithACodeIsStoredAsTyped) {
   StartAtTheQuestion();
   AddQuip("hot @X0Ctip");
-  EXPECT_EQ(FileText("qv-quips.qps"), "hot @X0Ctip\r\n");
+  EXPECT_EQ(session_.FileText("qv-quips.qps"), "hot @X0Ctip\r\n");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 namespace {
 
+using testing_support::FileText;
+using testing_support::WriteFile;
+
 using quips::Colours;
 
 class ColourSettingsTest : public quips_test::QuipsTest {
@@ -36,18 +39,18 @@ TEST_F(ColourSettingsTest, DefaultsWithoutAFile) {
 }
 
 TEST_F(ColourSettingsTest, SevenBytesAfterTheReservedTen) {
-  Write(quips::kColourSettingsFile,
-        std::string(10, 'R') + std::string("\x01\x02\x03\x04\x0C\x0E\x00", 7));
+  WriteFile(quips::kColourSettingsFile,
+            std::string(10, 'R') + std::string("\x01\x02\x03\x04\x0C\x0E\x00", 7));
   quips::LoadColourSettings();
   EXPECT_EQ(All(), "@X01@X02@X03@X04@X0C@X0E@X00");
 }
 
 TEST_F(ColourSettingsTest, ShortFileKeepsTheMissingDefaults) {
-  Write(quips::kColourSettingsFile, std::string(10, '\0') + "\x01\x02\x03");
+  WriteFile(quips::kColourSettingsFile, std::string(10, '\0') + "\x01\x02\x03");
   quips::LoadColourSettings();
   EXPECT_EQ(All(), "@X01@X02@X03@X05@X0F@X0F@X0A");
 
-  Write(quips::kColourSettingsFile, "short");
+  WriteFile(quips::kColourSettingsFile, "short");
   quips::LoadColourSettings();
   EXPECT_EQ(All(), "@X07@X08@X07@X05@X0F@X0F@X0A");
 }

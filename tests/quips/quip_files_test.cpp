@@ -10,6 +10,9 @@
 
 namespace {
 
+using testing_support::FileText;
+using testing_support::WriteFile;
+
 using quips::kQuipLog;
 using quips::kQuipStore;
 using quips::Quips;
@@ -32,16 +35,16 @@ class QuipFilesTest : public quips_test::QuipsTest {
 
 TEST_F(QuipFilesTest, EnsureQuipFilesCreatesEmptyAndKeepsExisting) {
   quips::EnsureQuipFiles();
-  EXPECT_EQ(Read(kQuipStore), "");
-  EXPECT_EQ(Read(kQuipLog), "");
-  Write(kQuipStore, "kept\r\n");
+  EXPECT_EQ(FileText(kQuipStore), "");
+  EXPECT_EQ(FileText(kQuipLog), "");
+  WriteFile(kQuipStore, "kept\r\n");
   quips::EnsureQuipFiles();
-  EXPECT_EQ(Read(kQuipStore), "kept\r\n");
+  EXPECT_EQ(FileText(kQuipStore), "kept\r\n");
 }
 
 TEST_F(QuipFilesTest, ReadQuipsPairsTheLog) {
-  Write(kQuipStore, Lines("q", 1, 3));
-  Write(kQuipLog, Pairs(1, 1) + "WHO 2\r\n");  // ends after the first line of a pair
+  WriteFile(kQuipStore, Lines("q", 1, 3));
+  WriteFile(kQuipLog, Pairs(1, 1) + "WHO 2\r\n");  // ends after the first line of a pair
   quips::ReadQuips();
   ASSERT_EQ(Quips.QuipCount, 3);
   EXPECT_EQ(Quips.QuipList[0].quip, "q1");
@@ -53,7 +56,7 @@ TEST_F(QuipFilesTest, ReadQuipsPairsTheLog) {
 }
 
 TEST_F(QuipFilesTest, ReadQuipsShowsEachQuipInQuotes) {
-  Write(kQuipStore, "one\r\nsays \"hi\"\r\n");
+  WriteFile(kQuipStore, "one\r\nsays \"hi\"\r\n");
   quips::ReadQuips();
   EXPECT_EQ(Shown(1), "\"one\"");
   EXPECT_EQ(Shown(2), "\"says \"hi\"\"");
@@ -66,55 +69,52 @@ TEST_F(QuipFilesTest, ReadQuipsShowsEachQuipInQuotes) {
 TEST_F(QuipFilesTest, StoreOfMoreThanAMegabyteIsListedToItsLastLine) {
   std::string store = std::string(100000, 'x') + "\r\n";
   while (store.size() <= (1u << 20)) store += Lines("a quip of the long store, number ", 1, 1000);
-  Write(kQuipStore, store + "the last line\r\n");
+  WriteFile(kQuipStore, store + "the last line\r\n");
   quips::ReadQuips();
   EXPECT_EQ(Shown(22), "\"the last line\"");
   EXPECT_EQ(Shown(21), "\"a quip of the long store, number 1000\"");
   EXPECT_EQ(Quips.QuipCount, 20);
 }
 
-TEST_F(QuipFilesTest, LongerLogKeepsItsSurplus) {
-  Write(kQuipStore, Lines("q", 1, 5));
-  Write(kQuipLog, Pairs(1, 10));
-  ReadAndStore("new");
-  EXPECT_EQ(Read(kQuipStore), Lines("q", 1, 5) + "new\r\n");
-  EXPECT_EQ(Read(kQuipLog), Pairs(1, 10) + NewPair("new"));
-}
-
-TEST_F(QuipFilesTest, SixteenBecomeSeventeen) {
-  Write(kQuipStore, Lines("q", 1, 16));
-  Write(kQuipLog, Pairs(1, 16));
-  ReadAndStore("new");
-  EXPECT_EQ(Read(kQuipStore), Lines("q", 1, 16) + "new\r\n");
-  EXPECT_EQ(Read(kQuipLog), Pairs(1, 16) + NewPair("new"));
-}
-
-TEST_F(QuipFilesTest, FullStoreDropsTheOldestWithItsPair) {
-  Write(kQuipStore, Lines("q", 1, 17));
-  Write(kQuipLog, Pairs(1, 17));
-  ReadAndStore("new");
-  EXPECT_EQ(Read(kQuipStore), Lines("q", 2, 17) + "new\r\n");
-  EXPECT_EQ(Read(kQuipLog), Pairs(2, 17) + NewPair("new"));
+// The new quip joins the store and its pair the log; a full store makes room by dropping its
+// oldest quip with that quip's pair, and a log longer than the store keeps what lies past it.
+TEST_F(QuipFilesTest, NewQuipJoinsTheStoreAndItsPairTheLog) {
+  const struct {
+    int stored, logged;
+    std::string store_after, log_after;
+  } cases[] = {
+      {5, 10, Lines("q", 1, 5) + "new\r\n", Pairs(1, 10) + NewPair("new")},
+      {16, 16, Lines("q", 1, 16) + "new\r\n", Pairs(1, 16) + NewPair("new")},
+      {17, 17, Lines("q", 2, 17) + "new\r\n", Pairs(2, 17) + NewPair("new")},
+  };
+  for (const auto& c : cases) {
+    WriteFile(kQuipStore, Lines("q", 1, c.stored));
+    WriteFile(kQuipLog, Pairs(1, c.logged));
+    ReadAndStore("new");
+    EXPECT_EQ(FileText(kQuipStore), c.store_after)
+        << c.stored << " stored, " << c.logged << " logged";
+    EXPECT_EQ(FileText(kQuipLog), c.log_after) << c.stored << " stored, " << c.logged << " logged";
+  }
 }
 
 TEST_F(QuipFilesTest, FullStoreWithAnEmptyLog) {
-  Write(kQuipStore, Lines("q", 1, 17));
+  WriteFile(kQuipStore, Lines("q", 1, 17));
   ReadAndStore("new");
-  EXPECT_EQ(Read(kQuipStore), Lines("q", 2, 17) + "new\r\n");
+  EXPECT_EQ(FileText(kQuipStore), Lines("q", 2, 17) + "new\r\n");
   std::string empty_lines;
   for (int i = 0; i < 32; ++i) empty_lines += "\r\n";
-  EXPECT_EQ(Read(kQuipLog), empty_lines + NewPair("new"));
+  EXPECT_EQ(FileText(kQuipLog), empty_lines + NewPair("new"));
 }
 
 TEST_F(QuipFilesTest, HandEditedStoreOfMoreThanTwentyLines) {
-  Write(kQuipStore, Lines("q", 1, 25));
-  Write(kQuipLog, Pairs(1, 25));
+  WriteFile(kQuipStore, Lines("q", 1, 25));
+  WriteFile(kQuipLog, Pairs(1, 25));
   quips::ReadQuips();
   EXPECT_EQ(Quips.QuipCount, 20);
   EXPECT_EQ(Quips.QuipList.back().quip, "q20");
   ASSERT_TRUE(quips::StoreNewQuip("new", "PAT"));
-  EXPECT_EQ(Read(kQuipStore), Lines("q", 2, 17) + "new\r\n");
-  EXPECT_EQ(Read(kQuipLog), Pairs(2, 17) + NewPair("new"));
+  EXPECT_EQ(FileText(kQuipStore), Lines("q", 2, 17) + "new\r\n");
+  EXPECT_EQ(FileText(kQuipLog), Pairs(2, 17) + NewPair("new"));
 }
 
 TEST_F(QuipFilesTest, AnotherNodesQuipIsNeverDropped) {
@@ -130,15 +130,15 @@ TEST_F(QuipFilesTest, AnotherNodesQuipIsNeverDropped) {
        Pairs(2, 16) + NewPair("other") + NewPair("new")},
   };
   for (const auto& c : cases) {
-    Write(kQuipStore, Lines("q", 1, c.stored));
-    Write(kQuipLog, Pairs(1, c.stored));
+    WriteFile(kQuipStore, Lines("q", 1, c.stored));
+    WriteFile(kQuipLog, Pairs(1, c.stored));
     quips::ReadQuips();
     // While this caller types, another node stores its quip.
     dos::AppendFile(kQuipStore, "other\r\n");
     dos::AppendFile(kQuipLog, NewPair("other"));
     ASSERT_TRUE(quips::StoreNewQuip("new", "PAT"));
-    EXPECT_EQ(Read(kQuipStore), c.store_after) << c.stored;
-    EXPECT_EQ(Read(kQuipLog), c.log_after) << c.stored;
+    EXPECT_EQ(FileText(kQuipStore), c.store_after) << c.stored;
+    EXPECT_EQ(FileText(kQuipLog), c.log_after) << c.stored;
   }
 }
 

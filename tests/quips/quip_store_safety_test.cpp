@@ -21,6 +21,9 @@
 
 namespace {
 
+using testing_support::FileText;
+using testing_support::WriteFile;
+
 using quips::kQuipLog;
 using quips::kQuipStore;
 
@@ -73,14 +76,14 @@ TEST_F(QuipStoreSafety, KilledAtEveryStepLeavesTheFilesAligned) {
     bool finished = false;
     int old_seen = 0, new_seen = 0;
     for (kill_at_step = 1; !finished && kill_at_step < 20; ++kill_at_step) {
-      Write(kQuipStore, old_store);
-      Write(kQuipLog, old_log);
+      WriteFile(kQuipStore, old_store);
+      WriteFile(kQuipLog, old_log);
       finished = InChild([] {
                    dos::SetFileGroupStepHook(KillAtStep);
                    return quips::StoreNewQuip("new", "PAT") ? 1 : 2;
                  }) == 1;
       quips::ReadQuips();  // the next visit
-      const std::string store = Read(kQuipStore), log = Read(kQuipLog);
+      const std::string store = FileText(kQuipStore), log = FileText(kQuipLog);
       const std::string at =
           std::to_string(stored) + " quips, killed at step " + std::to_string(kill_at_step);
       if (store == old_store && log == old_log) {
@@ -99,8 +102,8 @@ TEST_F(QuipStoreSafety, KilledAtEveryStepLeavesTheFilesAligned) {
 }
 
 TEST_F(QuipStoreSafety, UnreadableLogIsNeverWiped) {
-  Write(kQuipStore, Lines("q", 1, 17));
-  Write(kQuipLog, Pairs(1, 17));
+  WriteFile(kQuipStore, Lines("q", 1, 17));
+  WriteFile(kQuipLog, Pairs(1, 17));
   // Root reads any file: the visit runs as nobody then, in a folder anyone may change.
   chmod(".", 0777);
   chmod(kQuipStore, 0666);
@@ -112,16 +115,16 @@ TEST_F(QuipStoreSafety, UnreadableLogIsNeverWiped) {
     return RowShowing("Quip not stored: qv-quips.log cannot be") > 0 ? 0 : 2;
   });
   EXPECT_EQ(told, 0);
-  EXPECT_EQ(Read(kQuipStore), Lines("q", 1, 17));
+  EXPECT_EQ(FileText(kQuipStore), Lines("q", 1, 17));
   chmod(kQuipLog, 0644);
-  EXPECT_EQ(Read(kQuipLog), Pairs(1, 17));
+  EXPECT_EQ(FileText(kQuipLog), Pairs(1, 17));
 }
 
 TEST_F(QuipStoreSafety, PipeOrDeviceInAFilesPlaceIsRefused) {
   alarm(60);  // a door that blocks in an open would hang the test
   for (const char* name : {kQuipStore, kQuipLog}) {
     for (const std::string& entry : Entries()) std::filesystem::remove(entry);
-    Write(name == kQuipStore ? kQuipLog : kQuipStore, "");
+    WriteFile(name == kQuipStore ? kQuipLog : kQuipStore, "");
     ASSERT_EQ(mkfifo(name, 0644), 0);
     quips::EnsureQuipFiles();
     quips::ReadQuips();
@@ -143,8 +146,8 @@ TEST_F(QuipStoreSafety, PipeOrDeviceInAFilesPlaceIsRefused) {
 // the shared files, in their folder, and the links still point there.
 TEST_F(QuipStoreSafety, LinksToSharedFilesStayShared) {
   std::filesystem::create_directory("shared");
-  Write("shared/qv-quips.qps", Lines("q", 1, 17));
-  Write("shared/qv-quips.log", Pairs(1, 17));
+  WriteFile("shared/qv-quips.qps", Lines("q", 1, 17));
+  WriteFile("shared/qv-quips.log", Pairs(1, 17));
   std::filesystem::create_directory("node");
   std::filesystem::create_symlink("../shared/qv-quips.qps", "node/qv-quips.qps");
   std::filesystem::create_symlink(std::filesystem::absolute("shared/qv-quips.log"),
@@ -155,8 +158,8 @@ TEST_F(QuipStoreSafety, LinksToSharedFilesStayShared) {
   std::filesystem::current_path("..");
   EXPECT_TRUE(std::filesystem::is_symlink("node/qv-quips.qps"));
   EXPECT_TRUE(std::filesystem::is_symlink("node/qv-quips.log"));
-  EXPECT_EQ(Read("shared/qv-quips.qps"), Lines("q", 2, 17) + "new\r\n");
-  EXPECT_EQ(Read("shared/qv-quips.log"), Pairs(2, 17) + kNewPair);
+  EXPECT_EQ(FileText("shared/qv-quips.qps"), Lines("q", 2, 17) + "new\r\n");
+  EXPECT_EQ(FileText("shared/qv-quips.log"), Pairs(2, 17) + kNewPair);
   EXPECT_EQ(Entries("node"), (std::set<std::string>{kQuipStore, kQuipLog}));
   EXPECT_EQ(Entries("shared"), (std::set<std::string>{kQuipStore, kQuipLog}));
 }
@@ -211,8 +214,8 @@ TEST_F(QuipStoreOnFullDisk, BothFilesTakeTheQuipOrNeither) {
       for (const std::string& name : Entries()) std::filesystem::remove(name);
       int error = 0;
       video::ClearWindow(1, error);
-      Write(kQuipStore, store);
-      Write(kQuipLog, full_log);
+      WriteFile(kQuipStore, store);
+      WriteFile(kQuipLog, full_log);
       LeaveFree(free_pages);
       const std::string at =
           std::to_string(stored) + " quips, " + std::to_string(free_pages) + " pages free";
@@ -220,13 +223,13 @@ TEST_F(QuipStoreOnFullDisk, BothFilesTakeTheQuipOrNeither) {
       if (quips::StoreNewQuip("new", "PAT")) {
         ++taken;
         EXPECT_EQ(RowShowing("Quip not stored"), 0) << at;
-        EXPECT_NE(Read(kQuipLog).find(kNewPair), std::string::npos) << at;
-        EXPECT_NE(Read(kQuipStore).find("new\r\n"), std::string::npos) << at;
+        EXPECT_NE(FileText(kQuipLog).find(kNewPair), std::string::npos) << at;
+        EXPECT_NE(FileText(kQuipStore).find("new\r\n"), std::string::npos) << at;
       } else {
         ++refused;
         EXPECT_GT(RowShowing("Quip not stored: "), 0) << at;
-        EXPECT_EQ(Read(kQuipStore), store) << at;
-        EXPECT_EQ(Read(kQuipLog), full_log) << at;
+        EXPECT_EQ(FileText(kQuipStore), store) << at;
+        EXPECT_EQ(FileText(kQuipLog), full_log) << at;
       }
     }
     EXPECT_GT(refused, 0) << stored;

@@ -14,8 +14,11 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "quips/colour_settings.h"
+#include "quips/install_quips.h"
 #include "quips/quip_files.h"
+#include "tests/fixtures/files.h"
 #include "tests/fixtures/pc_test.h"
+#include "tests/fixtures/video_cells.h"
 
 namespace quips_test {
 
@@ -25,12 +28,7 @@ class QuipsTest : public testing_support::PcTest {
  protected:
   static void SetUpTestSuite() {
     PcTest::SetUpTestSuite();
-    machine::RegisterReset(ResetDoorState);
-  }
-  // The door's own state as at program start.
-  static void ResetDoorState() {
-    quips::Quips = {};
-    quips::Colours = {};
+    quips::InstallQuips();
   }
 
   void SetUp() override {
@@ -50,27 +48,15 @@ class QuipsTest : public testing_support::PcTest {
     PcTest::TearDown();
   }
 
-  static int Attr(int row, int column) {
-    return machine::Peek(machine::VideoMemorySegment(),
-                         static_cast<std::uint16_t>(((row - 1) * 80 + column - 1) * 2 + 1));
-  }
+  static int Attr(int row, int column) { return testing_support::Cell(row - 1, column - 1) >> 8; }
   // A screen row from video memory, without the blanks at its end.
   static std::string Shown(int row) {
     std::string text;
-    for (int c = 0; c < 80; ++c) {
-      text += static_cast<char>(machine::Peek(
-          machine::VideoMemorySegment(), static_cast<std::uint16_t>(((row - 1) * 80 + c) * 2)));
-    }
+    for (int c = 0; c < 80; ++c)
+      text += static_cast<char>(testing_support::Cell(row - 1, c) & 0xFF);
     return text.erase(text.find_last_not_of(' ') + 1);
   }
 
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Lines first..last as the store writes them: "<prefix>N" CR LF each.
   static std::string Lines(const std::string& prefix, int first, int last) {
     std::string text;

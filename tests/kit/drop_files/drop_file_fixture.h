@@ -17,7 +17,9 @@
 #include "platform/dos/program.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "tests/fixtures/files.h"
 #include "tests/fixtures/pc_test.h"
+#include "tests/fixtures/video_cells.h"
 
 namespace drop_file_test {
 
@@ -25,11 +27,8 @@ namespace drop_file_test {
 inline std::string Fixture(const std::string& name) {
   const auto path =
       std::filesystem::path(QUIPS_SOURCE_DIR) / "tests/kit/drop_files/fixtures" / name;
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  EXPECT_TRUE(std::ifstream(path, std::ios::binary).good()) << path;
+  return testing_support::FileText(path);
 }
 
 // A file written with CR LF after every line.
@@ -70,14 +69,11 @@ class DropFileTest : public testing_support::PcTest {
   }
 
   void WriteFile(const std::string& name, std::string_view bytes) const {
-    std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
+    testing_support::WriteFile(directory_ + "/" + name, bytes);
   }
 
   std::string ReadBack(const std::string& name) const {
-    std::ifstream in(directory_ + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return testing_support::FileText(directory_ + "/" + name);
   }
 
   // Runs a reader; the exit code when it ended the program, nothing when it returned.
@@ -108,19 +104,18 @@ class DropFileTest : public testing_support::PcTest {
   // Screen row of the local screen, without its trailing blanks.
   static std::string Shown(int row) {
     std::string text;
-    for (int column = 1; column <= 80; ++column) text += static_cast<char>(Cell(row, column, 0));
+    for (int column = 1; column <= 80; ++column)
+      text += static_cast<char>(testing_support::Cell(row - 1, column - 1) & 0xFF);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }
-  static int Attribute(int row, int column) { return Cell(row, column, 1); }
+  static int Attribute(int row, int column) {
+    return testing_support::Cell(row - 1, column - 1) >> 8;
+  }
 
   std::string directory_;
 
  private:
-  static std::uint8_t Cell(int row, int column, int byte) {
-    return machine::Peek(machine::VideoMemorySegment(),
-                         static_cast<std::uint16_t>(((row - 1) * 80 + column - 1) * 2 + byte));
-  }
   std::string previous_directory_;
 };
 

@@ -7,7 +7,9 @@
 #include "kit/state/caller_record.h"
 #include "kit/state/output_state.h"
 #include "platform/machine/bios.h"
+#include "platform/machine/bios_data_area.h"
 #include "platform/machine/memory.h"
+#include "tests/fixtures/video_cells.h"
 #include "tests/kit/startup/startup_fixture.h"
 
 namespace {
@@ -27,12 +29,11 @@ class LocalLogOnTest : public startup_test::StartUpTest {
   static std::string Row(int row) {
     std::string text;
     for (int column = 0; column < 80; ++column)
-      text += static_cast<char>(
-          machine::Peek(0xB800, static_cast<std::uint16_t>(2 * (row * 80 + column))));
+      text += static_cast<char>(testing_support::Cell(row, column, machine::kColourSegment) & 0xFF);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   static int Attribute(int row, int column) {
-    return machine::Peek(0xB800, static_cast<std::uint16_t>(2 * (row * 80 + column) + 1));
+    return testing_support::Cell(row, column, machine::kColourSegment) >> 8;
   }
 };
 

@@ -14,6 +14,7 @@
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
 #include "platform/machine/bios.h"
+#include "tests/fixtures/files.h"
 
 namespace startup_test {
 
@@ -68,7 +69,7 @@ void StartUpTest::TearDown() {
 }
 
 void StartUpTest::WriteFile(const std::string& name, std::string_view bytes) const {
-  std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
+  testing_support::WriteFile(directory_ + "/" + name, bytes);
 }
 
 void StartUpTest::ReinstallDos(bool share_installed, const std::string& drive_c) {

@@ -15,7 +15,7 @@
 #include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
 #include "tests/fixtures/script_line.h"
-#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/fixtures/supervision_test.h"
 
 namespace {
 
@@ -31,10 +31,6 @@ class ChatTest : public supervision_test::SupervisionTest {
     SupervisionTest::SetUp();
     Caller.SysopName = "Sam Sysop";
     kit::Exit.ExitLine1 = "Bye";
-  }
-  void ReadQuip() {
-    int max_length = 77;
-    kit::InputLine(">", 0, max_length, machine::kWhite);
   }
   void Escape() { Type('\x1b', 0x01); }
 };

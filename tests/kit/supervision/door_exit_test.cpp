@@ -10,7 +10,7 @@
 #include "platform/dos/services.h"
 #include "platform/machine/text_colours.h"
 #include "support/dos/dos_helpers.h"
-#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/fixtures/supervision_test.h"
 
 namespace {
 

@@ -17,10 +17,14 @@
 #include "kit/supervision/line_input.h"
 #include "kit/terminal/output.h"
 #include "platform/machine/text_colours.h"
+#include "tests/fixtures/files.h"
 #include "tests/fixtures/other_users.h"
-#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/fixtures/supervision_test.h"
 
 namespace {
+
+using testing_support::FileText;
+using testing_support::WriteFile;
 
 using kit::Input;
 
@@ -45,14 +49,6 @@ class DosShellTest : public supervision_test::SupervisionTest {
   }
   static std::string Screen() {
     return std::string(reinterpret_cast<const char*>(machine::MemoryAt(0xB800, 0)), 4000);
-  }
-  static std::string FileText(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void ReadQuip() {
-    int max_length = 77;
-    kit::InputLine(">", 0, max_length, machine::kWhite);
   }
 
   std::filesystem::path directory_, previous_;
@@ -86,7 +82,7 @@ TEST_F(DosShellTest, ScreenSaveFileThatIsNotAsWrittenIsNotRead) {
     std::string file = FileText("TQ40.BSV");
     file.resize(c.keep);
     if (c.at < file.size()) file[c.at] = static_cast<char>(file[c.at] ^ 0x40);
-    std::ofstream("TQ40.BSV", std::ios::binary) << file;
+    WriteFile("TQ40.BSV", file);
     kit::LocalWrite("changed", 1);
     const std::string changed = Screen();
     EXPECT_FALSE(kit::RestoreScreen()) << c.name;
@@ -140,7 +136,7 @@ TEST_F(DosShellTest, ScreenThatCannotBeSavedComesBackFromMemory) {
 TEST_F(DosShellTest, AScreenFileLinkOfAnotherUserIsLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
   const std::string secret = directory_.string() + "/private";
-  std::ofstream(secret) << "the door user's own";
+  WriteFile(secret, "the door user's own");
   ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
   ASSERT_EQ(chmod(directory_.c_str(), 0777), 0);
   ASSERT_EQ(symlink(secret.c_str(), "TQ40.BSV"), 0);

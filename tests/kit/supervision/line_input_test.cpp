@@ -9,7 +9,7 @@
 #include "kit/terminal/keys.h"
 #include "kit/terminal/output.h"
 #include "platform/machine/text_colours.h"
-#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/fixtures/supervision_test.h"
 
 namespace {
 
@@ -21,12 +21,6 @@ class LineInputTest : public supervision_test::SupervisionTest {
   void SetUp() override {
     SupervisionTest::SetUp();
     kit::Exit.ExitLine1 = "Bye";  // a farewell without pauses, so the clock stops at the exit
-  }
-
-  // The quips door's call: its prompt, no blank lines, at most 77 characters.
-  void ReadQuip() {
-    int max_length = 77;
-    kit::InputLine(">", 0, max_length, machine::kWhite);
   }
 };
 

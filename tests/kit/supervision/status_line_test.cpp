@@ -10,7 +10,7 @@
 #include "kit/terminal/output.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/text_colours.h"
-#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/fixtures/supervision_test.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kit/state/time_state.h"
 #include "kit/supervision/line_input.h"
 #include "platform/machine/text_colours.h"
-#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/fixtures/supervision_test.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kit/state/exit_state.h"
 #include "kit/supervision/door_exit.h"
 #include "kit/terminal/connection.h"
-#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/fixtures/supervision_test.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "kit/state/text_utility_state.h"
 #include "kit/state/time_state.h"
 #include "kit/terminal/output.h"
+#include "kit/terminal/text_utility.h"
 #include "platform/machine/text_colours.h"
 #include "tests/kit/terminal/terminal_fixture.h"
 

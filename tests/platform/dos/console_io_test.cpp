@@ -9,8 +9,11 @@
 #include "platform/machine/memory.h"
 #include "platform/machine/text_colours.h"
 #include "tests/fixtures/dos_fixture.h"
+#include "tests/fixtures/video_cells.h"
 
 namespace {
+
+using testing_support::Cell;
 
 class ConsoleIoTest : public dos_testing::DosTest {
  protected:
@@ -27,10 +30,6 @@ class ConsoleIoTest : public dos_testing::DosTest {
     for (int column = 0; column < columns; ++column)
       text += static_cast<char>(Cell(row, column) & 0xFF);
     return text;
-  }
-  static std::uint16_t Cell(int row, int column) {
-    return machine::PeekWord(machine::VideoMemorySegment(),
-                             static_cast<std::uint16_t>(2 * (row * 80 + column)));
   }
   static void Type(const std::string& keys) {
     for (const char c : keys) machine::PushKey(static_cast<std::uint8_t>(c));

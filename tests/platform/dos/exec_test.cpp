@@ -22,6 +22,7 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
+#include "tests/fixtures/files.h"
 #include "tests/fixtures/line_test_support.h"
 
 namespace {
@@ -72,8 +73,7 @@ class ExecTest : public ::testing::Test {
     return path;
   }
   std::string FileText(const std::string& name) const {
-    std::ifstream in(directory_ + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testing_support::FileText(directory_ + "/" + name);
   }
   bool Exists(const std::string& name) const {
     return std::filesystem::exists(directory_ + "/" + name);

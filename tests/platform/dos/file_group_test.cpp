@@ -39,9 +39,9 @@ TEST_F(DosTest, ForeignJournalIsRefused) {
            std::string("truncate\n0\n0\n"),
        }) {
     MakeFile(".LIST.TXT.journal", journal);
-    std::string problem;
-    EXPECT_EQ(dos::RecoverFileGroup(kGroup, problem), DosError::kAccessDenied) << journal;
-    EXPECT_EQ(problem, "C:\\LIST.TXT's journal does not belong to these files") << journal;
+    std::string error;
+    EXPECT_EQ(dos::RecoverFileGroup(kGroup, error), DosError::kAccessDenied) << journal;
+    EXPECT_EQ(error, "C:\\LIST.TXT's journal does not belong to these files") << journal;
     EXPECT_EQ(HostFile("LIST.TXT"), "list");
     EXPECT_EQ(HostFile("INDEX.TXT"), "index");
     EXPECT_EQ(HostFile("other"), "not ours");
@@ -55,8 +55,8 @@ TEST_F(DosTest, RecoveryFinishesAReplaceAndRemovesLeftovers) {
   MakeFile(".LIST.TXT.journal", "replace\n.LIST.TXT.Ab12Cd\n.INDEX.TXT.Zz99Yy\n");
   MakeFile(".INDEX.TXT.q1w2e3", "an older run's leftover");
   MakeFile(".LIST.TXT.notes", "a file of the sysop's");
-  std::string problem;
-  EXPECT_EQ(dos::RecoverFileGroup(kGroup, problem), DosError::kNone) << problem;
+  std::string error;
+  EXPECT_EQ(dos::RecoverFileGroup(kGroup, error), DosError::kNone) << error;
   EXPECT_EQ(HostFile("LIST.TXT"), "new list");
   EXPECT_EQ(HostFile("INDEX.TXT"), "new index");
   EXPECT_EQ(Entries(root_), (std::set<std::string>{"LIST.TXT", "INDEX.TXT", ".LIST.TXT.notes"}));
@@ -80,10 +80,10 @@ TEST_F(DosTest, ReplacementKeepsTheNamesLockedThroughout) {
   {
     const dos::FileLock list(kGroup[0]), index(kGroup[1]);
     dos::SetFileGroupStepHook(CheckBothLocked);
-    std::string problem;
-    EXPECT_EQ(dos::ReplaceFileGroup({{kGroup[0], "new list"}, {kGroup[1], "new index"}}, problem),
+    std::string error;
+    EXPECT_EQ(dos::ReplaceFileGroup({{kGroup[0], "new list"}, {kGroup[1], "new index"}}, error),
               DosError::kNone)
-        << problem;
+        << error;
     dos::SetFileGroupStepHook(nullptr);
     EXPECT_FALSE(list.GuardsItsName());
   }

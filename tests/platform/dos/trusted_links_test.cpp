@@ -94,14 +94,14 @@ TEST_F(TrustedLinksTest, OnlyLinksOfTheDoorsUserRootOrTheFoldersOwnerAreFollowed
        secret},
       {"AppendToFileGroup",
        [] {
-         std::string problem;
-         return Result(dos::AppendToFileGroup({{kName, "more\r\n"}}, problem), problem);
+         std::string error;
+         return Result(dos::AppendToFileGroup({{kName, "more\r\n"}}, error), error);
        },
        secret + "more\r\n"},
       {"ReplaceFileGroup",
        [] {
-         std::string problem;
-         return Result(dos::ReplaceFileGroup({{kName, "new\r\n"}}, problem), problem);
+         std::string error;
+         return Result(dos::ReplaceFileGroup({{kName, "new\r\n"}}, error), error);
        },
        "new\r\n"},
   };

@@ -9,9 +9,12 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/speaker.h"
+#include "tests/fixtures/video_cells.h"
 
 namespace machine {
 namespace {
+
+using testing_support::Cell;
 
 class BiosVideoTest : public ::testing::Test {
  protected:
@@ -33,9 +36,6 @@ class BiosVideoTest : public ::testing::Test {
     const auto offset = static_cast<std::uint16_t>(2 * (row * 80 + column));
     Poke(kColourSegment, offset, static_cast<std::uint8_t>(character));
     Poke(kColourSegment, static_cast<std::uint16_t>(offset + 1), attribute);
-  }
-  static std::uint16_t Cell(int row, int column) {
-    return PeekWord(kColourSegment, static_cast<std::uint16_t>(2 * (row * 80 + column)));
   }
   // Row text of columns 0..9.
   static std::string Row(int row) {

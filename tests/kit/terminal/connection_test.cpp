@@ -1,8 +1,9 @@
-// The connection layer with a caller on COM1: a recording line behind the UART of the
-// hand-stepped machine, driven through the serial driver.
+// The caller's line on COM1: a recording line behind the UART of the hand-stepped machine,
+// driven through the serial driver.
+#include "kit/terminal/connection.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <regex>
 #include <string>
 
@@ -10,45 +11,21 @@
 #include "kit/state/exit_state.h"
 #include "kit/state/host_services.h"
 #include "kit/supervision/door_exit.h"
-#include "kit/supervision/hang_up_exit.h"
 #include "kit/supervision/line_input.h"
-#include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
-#include "platform/dos/hang_up.h"
-#include "platform/host/base/signals.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/text_colours.h"
 #include "platform/machine/uart.h"
-#include "tests/fixtures/script_line.h"
-#include "tests/kit/supervision/supervision_fixture.h"
+#include "tests/fixtures/com1_caller_test.h"
 
 namespace {
 
 using kit::Caller;
 using kit::Exit;
 
-class RemoteConnectionTest : public supervision_test::SupervisionTest {
+class RemoteConnectionTest : public supervision_test::Com1CallerTest {
  protected:
-  void SetUp() override {
-    SupervisionTest::SetUp();
-    Caller.PortSpeed = 2400;
-    Caller.ComPort = 1;
-    Caller.DataBits = 8;
-    Caller.DropFileType = "LOCAL";
-    Exit.ExitLine1 = "Bye";
-  }
-  void TearDown() override {
-    machine::DetachLines();
-    SupervisionTest::TearDown();
-  }
-
-  // Opens the port the way start-up does; the machine then samples the caller's modem lines.
-  static void Open(const std::string& irq = "", const std::string& address = "") {
-    kit::OpenCommPort(irq, address);
-    machine::StepTicks(2);
-  }
-
   std::string Received() {
     machine::StepTicks(4);
     return line_.TakeSent();
@@ -61,8 +38,6 @@ class RemoteConnectionTest : public supervision_test::SupervisionTest {
     divisor = machine::In(base + uart::kDll) | machine::In(base + uart::kDlm) << 8;
     machine::Out(lcr_port, static_cast<std::uint8_t>(lcr));
   }
-
-  testing_support::ScriptLine line_;
 };
 
 TEST_F(RemoteConnectionTest, OpensAtTheCallersRateAndFraming) {
@@ -332,74 +307,6 @@ TEST_F(RemoteConnectionTest, ClosingTheDoorLeavesTheBoardsCallUp) {
   for (const machine::ModemControl& control : modem.controls()) {
     EXPECT_TRUE(control.dtr) << "DTR dropped: the modem would hang up the board's call";
   }
-}
-
-class HangUpSignalTest : public RemoteConnectionTest {
- protected:
-  void SetUp() override {
-    RemoteConnectionTest::SetUp();
-    host::InstallSignalHandlers();
-    host::ResetSignals();
-    hooks_run = 0;
-    kit::InstallHangUpExit([] { ++hooks_run; });
-  }
-  void TearDown() override {
-    dos::SetHangUpHandler(nullptr);
-    host::ResetSignals();
-    RemoteConnectionTest::TearDown();
-  }
-  static inline int hooks_run = 0;
-};
-
-TEST_F(HangUpSignalTest, EachSignalEndsARemoteVisitThroughTheCarrierLoss) {
-  for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
-    SetUp();
-    ASSERT_TRUE(machine::AttachComLine(1, &line_));
-    Open();
-    const int ier_before_open = 0, mcr_before_open = 0;
-    raise(signal);
-    EXPECT_EQ(ExitCodeOf([] { kit::PauseSeconds(30); }), 0) << signal;
-    EXPECT_LE(Elapsed(), 1) << signal;
-    EXPECT_EQ(hooks_run, 1) << signal;
-    EXPECT_EQ(Exit.CarrierLost, 1);
-    EXPECT_EQ(Caller.PortSpeed, 1);
-    const int row = RowShowing("Carrier Dropped...");
-    ASSERT_GT(row, 0) << signal;
-    EXPECT_EQ(Shown(row + 1), "Bye");
-    // The driver's clean-up at the end gave the UART back as it was found.
-    EXPECT_EQ(machine::In(0x3F9), ier_before_open);
-    EXPECT_EQ(machine::In(0x3FC), mcr_before_open);
-    TearDown();
-  }
-}
-
-// The board's signal right after the caller's quip and Enter: what the line brought in before
-// it is the caller's last words, as before a dropped line, even on a line that still shows its
-// carrier; the carrier loss ends the door after them.
-TEST_F(HangUpSignalTest, KeysInBeforeTheSignalAreTheCallersLastWords) {
-  ASSERT_TRUE(machine::AttachComLine(1, &line_));
-  Open();
-  line_.Feed("bye\r");
-  machine::StepTicks(3);
-  raise(SIGHUP);
-  int max_length = 77;
-  kit::InputLine(">", 0, max_length, machine::kWhite);
-  EXPECT_EQ(kit::Input.Answer, "bye");
-  EXPECT_EQ(hooks_run, 1);
-  EXPECT_EQ(RowShowing("Carrier Dropped..."), 0);
-  EXPECT_EQ(ExitCodeOf([] { kit::PrintText("@X0FStored.", 1); }), 0);
-  EXPECT_EQ(Exit.CarrierLost, 1);
-  EXPECT_GT(RowShowing("Carrier Dropped..."), 0);
-}
-
-TEST_F(HangUpSignalTest, ALocalVisitEndsTheSameWay) {
-  Caller.PortSpeed = 1;
-  raise(SIGTERM);
-  std::string key;
-  EXPECT_EQ(ExitCodeOf([] { dos::Idle(); }), 0);
-  EXPECT_EQ(hooks_run, 1);
-  EXPECT_EQ(Exit.CarrierLost, 1);
-  EXPECT_EQ(Shown(RowShowing("Carrier Dropped...") + 1), "Bye");
 }
 
 }  // namespace
