@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 

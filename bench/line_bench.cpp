@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/line_socket.h"
-#include "platform/host/line_stdio.h"
-#include "platform/host/line_telnet.h"
-#include "platform/host/line_tty.h"
-#include "platform/host/line_utf8.h"
-#include "platform/host/line_waiter.h"
+#include "platform/host/lines/line_socket.h"
+#include "platform/host/lines/line_stdio.h"
+#include "platform/host/lines/line_telnet.h"
+#include "platform/host/lines/line_tty.h"
+#include "platform/host/lines/line_utf8.h"
+#include "platform/host/lines/line_waiter.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"

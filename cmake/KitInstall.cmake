@@ -6,7 +6,9 @@
 
 # The kit's libraries with everything under them, from the entry down: one archive to link.
 set(kit_libraries kit_entry kit_startup kit_supervision kit_drop_files kit_terminal kit_basics
-    kit_state support_serial support_video support_dos platform_dos platform_host platform_machine)
+    kit_state support_serial support_video support_dos platform_dos platform_host_waits
+    platform_host_monitor platform_host_console platform_host_lines platform_host_base
+    platform_machine)
 set(kit_objects)
 foreach(library IN LISTS kit_libraries)
   list(APPEND kit_objects $<TARGET_OBJECTS:${library}>)

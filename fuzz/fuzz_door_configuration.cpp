@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "kit/startup/door_configuration.h"
-#include "platform/host/settings.h"
+#include "platform/host/base/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kit::DoorConfiguration configuration;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kit/startup/command_line.h"
-#include "platform/host/line_setting.h"
-#include "platform/host/settings.h"
+#include "platform/host/base/line_setting.h"
+#include "platform/host/base/settings.h"
 
 namespace {
 

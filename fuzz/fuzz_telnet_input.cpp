@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_line.h"
-#include "platform/host/line_telnet.h"
+#include "platform/host/lines/line_telnet.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_line.h"
-#include "platform/host/line_utf8.h"
+#include "platform/host/lines/line_utf8.h"
 
 namespace {
 

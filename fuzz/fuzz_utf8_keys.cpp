@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_line.h"
-#include "platform/host/line_utf8_input.h"
+#include "platform/host/lines/line_utf8_input.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 check-floors.py [ROOT]   (ROOT: the repository, by default the one this script is in)
 
 The floors, from the top: quips -> kit -> support -> platform; within the kit entry ->
-startup -> supervision -> drop_files -> terminal -> basics -> state, and within platform
-dos -> host -> machine. The kit's floors and support see DOS and the machine, never the host;
+startup -> supervision -> drop_files -> terminal -> basics -> state, within platform
+dos -> host -> machine, and within the host waits -> monitor -> console -> base and
+waits -> lines -> base. The kit's floors and support see DOS and the machine, never the host;
 only the kit's entry (kit/entry), which builds the world a door's program runs in, wires the
 host, and so stands above every other floor of the kit. The machine, support and the kit's
 floors use no system or library header beyond the C++ standard library's.
@@ -25,7 +26,16 @@ ANYTHING = "<anything>"
 # covers is an offence of its own, so a new folder gets its row when it is made.
 MAY_INCLUDE = {
     "platform/machine": ["platform/machine"],
-    "platform/host": ["platform/host", "platform/machine", SYSTEM],
+    # The host's floors, from the bottom: the base; the lines and the console on it, neither
+    # seeing the other; the monitor on the console; the program thread's waits on them all.
+    "platform/host/base": ["platform/host/base", "platform/machine", SYSTEM],
+    "platform/host/lines": ["platform/host/lines", "platform/host/base", "platform/machine",
+                            SYSTEM],
+    "platform/host/console": ["platform/host/console", "platform/host/base", "platform/machine",
+                              SYSTEM],
+    "platform/host/monitor": ["platform/host/monitor", "platform/host/console",
+                              "platform/host/base", "platform/machine", SYSTEM],
+    "platform/host/waits": ["platform/host", "platform/machine", SYSTEM],
     "platform/dos": ["platform/dos", "platform/host", "platform/machine", SYSTEM],
     "support/serial": ["support/serial", "platform/dos", "platform/machine"],
     "support/video": ["support/video", "platform/dos", "platform/machine"],

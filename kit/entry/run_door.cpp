@@ -16,15 +16,16 @@
 #include "kit/supervision/hang_up_exit.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
-#include "platform/host/attach_lines.h"
-#include "platform/host/caller_wait.h"
-#include "platform/host/console.h"
-#include "platform/host/door_name.h"
-#include "platform/host/monitor_server.h"
-#include "platform/host/port_trace.h"
-#include "platform/host/processors.h"
-#include "platform/host/settings.h"
-#include "platform/host/signals.h"
+#include "platform/host/base/door_name.h"
+#include "platform/host/base/port_trace.h"
+#include "platform/host/base/processors.h"
+#include "platform/host/base/settings.h"
+#include "platform/host/base/signals.h"
+#include "platform/host/console/console.h"
+#include "platform/host/lines/attach_lines.h"
+#include "platform/host/monitor/monitor_server.h"
+#include "platform/host/waits/caller_wait.h"
+#include "platform/host/waits/idle_wait.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/text_colours.h"
@@ -106,7 +107,7 @@ int RunDoor(int argc, char** argv, const DoorIdentity& door, void (*visit)()) {
   host::OpenConsole(settings);
   // Every way out restores the sysop's terminal; every wait of the door sleeps in the host.
   dos::AddEndHook(host::CloseConsole);
-  dos::SetIdleWait(host::ConsoleIdleWait);
+  dos::SetIdleWait(host::IdleWait);
   InstallExitWatchdog();
   InstallKit();
   // What the program did to its ports up to a hang-up is on disk even if the exit then stalls.
@@ -121,6 +122,9 @@ int RunDoor(int argc, char** argv, const DoorIdentity& door, void (*visit)()) {
   Host.DropFilePath = settings.drop_file;
   Host.LineSet = host::ComLineSet;
   Host.AttachInheritedLine = host::AttachInheritedLine;
+  // A descriptor the drop file hands over may be the console's own terminal: the console lets
+  // it go before it becomes the caller's line.
+  host::SetHandOverHook(host::GiveUpConsoleOn);
   Host.LineIsSerialDevice = host::ComLineIsSerialDevice;
 
   // A line that cannot be set up is reported when the door opens its port ("Error -9").

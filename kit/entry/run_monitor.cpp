@@ -9,11 +9,11 @@
 
 #include "kit/entry/door_entry.h"
 #include "kit/entry/door_texts.h"
-#include "platform/host/door_name.h"
-#include "platform/host/monitor_client.h"
-#include "platform/host/monitor_folder.h"
-#include "platform/host/monitor_listing.h"
-#include "platform/host/settings.h"
+#include "platform/host/base/door_name.h"
+#include "platform/host/base/settings.h"
+#include "platform/host/monitor/monitor_client.h"
+#include "platform/host/monitor/monitor_folder.h"
+#include "platform/host/monitor/monitor_listing.h"
 
 namespace kit {
 

@@ -1,6 +1,6 @@
 #include "platform/dos/com_lines.h"
 
-#include "platform/host/attach_lines.h"
+#include "platform/host/lines/attach_lines.h"
 
 namespace dos {
 

@@ -2,7 +2,7 @@
 
 #include "platform/dos/keyboard.h"
 #include "platform/dos/services.h"
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/cpu.h"

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/host/console_handover.h"
-#include "platform/host/signals.h"
+#include "platform/host/base/signals.h"
+#include "platform/host/console/console_handover.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 #include "platform/dos/hang_up.h"
 
 #include "platform/dos/program.h"
-#include "platform/host/attach_lines.h"
-#include "platform/host/signals.h"
+#include "platform/host/base/signals.h"
+#include "platform/host/lines/attach_lines.h"
 
 namespace dos {
 

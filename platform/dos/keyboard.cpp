@@ -1,7 +1,7 @@
 #include "platform/dos/keyboard.h"
 
 #include "platform/dos/hang_up.h"
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/cpu.h"
 

@@ -1,6 +1,6 @@
 #include "platform/dos/task_status.h"
 
-#include "platform/host/monitor_server.h"
+#include "platform/host/monitor/monitor_server.h"
 
 namespace dos {
 

@@ -42,6 +42,20 @@ struct Framing {
   bool StickParity() const { return (lcr & uart::kLcrStickParity) != 0; }
 };
 
+// What went wrong on the line in what the caller sent since it was last asked: each is an event
+// the UART shows as its own line status bit.
+struct LineErrors {
+  bool break_signal = false;  // the line held at space longer than a character (a telnet BREAK)
+  bool framing = false;       // a character without its stop bit
+  bool parity = false;        // a character whose parity bit was wrong
+  bool overrun = false;       // a character came before the one before it was taken
+  friend bool operator==(LineErrors, LineErrors) = default;
+  friend LineErrors operator|(LineErrors a, LineErrors b) {
+    return {a.break_signal || b.break_signal, a.framing || b.framing, a.parity || b.parity,
+            a.overrun || b.overrun};
+  }
+};
+
 // The far side of one UART: a tty, a socket, stdio, a test script. Only the machine thread
 // calls it (or the test's own thread when the machine is stepped by hand), so a line needs no
 // locking of its own unless it runs threads of its own.
@@ -58,9 +72,8 @@ class Line {
   virtual void Flush() {}
   // Bytes Send took that have not left yet (the line's own buffer).
   virtual bool OutputPending() const { return false; }
-  // Line errors seen since the last call, as LSR bits (break, framing, parity); a telnet
-  // BREAK, say, arrives as uart::kLsrBreak.
-  virtual std::uint8_t TakeLineErrors() { return 0; }
+  // Line errors seen since the last call.
+  virtual LineErrors TakeLineErrors() { return {}; }
 
   // Whether bytes the UART does not take yet can stay with the caller (a socket, a pipe, a pty,
   // a device with flow control): the UART then takes none while the program holds DTR up and

@@ -16,6 +16,13 @@ namespace {
 
 using namespace uart;
 
+// The line status bits the 8250 latches for what its line saw.
+std::uint8_t ErrorBits(LineErrors errors) {
+  return static_cast<std::uint8_t>(
+      (errors.break_signal ? kLsrBreak : 0) | (errors.framing ? kLsrFraming : 0) |
+      (errors.parity ? kLsrParity : 0) | (errors.overrun ? kLsrOverrun : 0));
+}
+
 // The wire between a UART and its line: bytes waiting to go one way. Receiving stops taking
 // bytes from the line while it is full, so nothing is lost on our side of the line.
 struct Wire {
@@ -324,7 +331,7 @@ struct Uart : IoDevice {
         }
       }
       more_to_read_ = filled;
-      errors = line_->TakeLineErrors() & kLsrErrors;
+      errors = ErrorBits(line_->TakeLineErrors());
     }
     const ModemStatus status = line_->Status();
 
@@ -380,21 +387,13 @@ bool AttachLine(std::uint16_t base, int irq, Line* line) {
   Uart& u = uarts[uart_count];
   {
     InterruptsOff off;
-    u.rbr_ = u.thr_ = u.ier_ = u.lcr_ = u.mcr_ = u.scr_ = u.dll_ = u.dlm_ = 0;
-    u.iir_ = kIirNoInterrupt;
-    u.lsr_ = kLsrThre | kLsrTemt;
-    u.thre_pending_ = u.line_blocked_ = u.irq_up_ = u.level_ = u.dropped_ = u.stale_ = false;
-    u.control_sent_ = {};
-    u.framing_sent_ = {};
-    u.from_line_ = {};
-    u.to_line_ = {};
+    // A chip as it comes out of reset, then what this one is wired to and finds on its line.
+    u = Uart{};
     u.base_ = base;
     u.irq_ = irq;
     u.source_ = 1u << (uart_count + 1);
     u.line_ = line;
     u.holds_back_ = line->CanHoldBack();
-    u.more_to_read_ = true;
-    u.rbr_reads_ = 0;
     u.line_status_ = line->Status();
     u.control_sent_ = line->ControlAsFound();
     u.mcr_ = static_cast<std::uint8_t>((u.control_sent_.dtr ? kMcrDtr : 0) |

@@ -13,8 +13,8 @@ put() {
   printf '%s\n' "$@" >"$file"
 }
 
-put kit/entry/door_entry.h '#include <unistd.h>' '#include "platform/host/line.h"'
-put platform/host/line.h '#include <unistd.h>'
+put kit/entry/door_entry.h '#include <unistd.h>' '#include "platform/host/lines/line.h"'
+put platform/host/lines/line.h '#include <unistd.h>'
 put kit/startup/door_startup.cpp '#include "kit/entry/door_entry.h"'
 put kit/supervision/line_input.cpp '#include "../entry/door_entry.h"'
 put quips/main.cpp '#include "kit/entry/door_entry.h"'

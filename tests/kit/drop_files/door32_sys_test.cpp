@@ -13,7 +13,7 @@
 #include "kit/state/caller_record.h"
 #include "kit/state/host_services.h"
 #include "kit/terminal/connection.h"
-#include "platform/host/attach_lines.h"
+#include "platform/host/lines/attach_lines.h"
 #include "platform/machine/machine_thread.h"
 #include "support/serial/serial_driver.h"
 #include "support/video/window_driver.h"

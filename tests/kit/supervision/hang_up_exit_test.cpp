@@ -13,7 +13,7 @@
 #include "kit/terminal/output.h"
 #include "platform/dos/hang_up.h"
 #include "platform/dos/services.h"
-#include "platform/host/signals.h"
+#include "platform/host/base/signals.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/text_colours.h"

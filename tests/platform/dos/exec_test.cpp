@@ -17,8 +17,8 @@
 #include <string>
 
 #include "platform/dos/services.h"
-#include "platform/host/console.h"
-#include "platform/host/signals.h"
+#include "platform/host/base/signals.h"
+#include "platform/host/console/console.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"

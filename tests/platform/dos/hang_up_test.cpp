@@ -7,7 +7,7 @@
 #include "platform/dos/keyboard.h"
 #include "platform/dos/program.h"
 #include "platform/dos/services.h"
-#include "platform/host/signals.h"
+#include "platform/host/base/signals.h"
 #include "tests/fixtures/dos_fixture.h"
 
 namespace {

@@ -73,12 +73,32 @@ TEST_F(UartTest, DivisorLatchAndLineControlReachTheLine) {
   EXPECT_EQ(line_.controls().size(), count);
 }
 
+// Each error a line reports is its own status bit, latched until LSR is read.
+TEST_F(UartTest, EachLineErrorLatchesItsOwnStatusBit) {
+  const struct {
+    machine::LineErrors errors;
+    std::uint8_t bits;
+  } cases[] = {
+      {{.break_signal = true}, kLsrBreak},
+      {{.framing = true}, kLsrFraming},
+      {{.parity = true}, kLsrParity},
+      {{.overrun = true}, kLsrOverrun},
+      {{.break_signal = true, .framing = true, .parity = true, .overrun = true}, kLsrErrors},
+  };
+  for (const auto& c : cases) {
+    line_.InjectErrors(c.errors);
+    machine::Step();
+    EXPECT_EQ(Reg(kLsr) & kLsrErrors, c.bits) << static_cast<int>(c.bits);
+    EXPECT_EQ(Reg(kLsr) & kLsrErrors, 0) << static_cast<int>(c.bits);
+  }
+}
+
 // Every condition at once, then taken away one by one: IIR names them in priority order and
 // each read clears its own.
 TEST_F(UartTest, InterruptIdentificationInPriorityOrder) {
   SetReg(kIer, kIerMask);
   line_.Feed("A");
-  line_.InjectErrors(kLsrFraming);
+  line_.InjectErrors({.framing = true});
   line_.SetStatus({.dcd = false, .cts = true, .dsr = true});
   machine::Step();
   EXPECT_EQ(Reg(kIir), kIirLineStatus);

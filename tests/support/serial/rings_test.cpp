@@ -93,12 +93,12 @@ TEST_F(SerialTest, FullReceiveRingCountsOverruns) {
 TEST_F(SerialTest, LineErrorsAreCountedAndBreaksSpaced) {
   ASSERT_EQ(Open(), 0);
   machine::StepTicks(3);
-  line_.InjectErrors(uart::kLsrBreak | uart::kLsrFraming);
+  line_.InjectErrors({.break_signal = true, .framing = true});
   machine::Step();
-  line_.InjectErrors(uart::kLsrBreak);  // too soon after the last: not another break
+  line_.InjectErrors({.break_signal = true});  // too soon after the last: not another break
   machine::Step();
   machine::StepTicks(3);
-  line_.InjectErrors(uart::kLsrBreak | uart::kLsrParity);
+  line_.InjectErrors({.break_signal = true, .parity = true});
   machine::Step();
   int breaks = -1, framing = -1, parity = -1, overrun = -1, status = 99;
   serial::ComErrorCounts(1, breaks, framing, parity, overrun, status);
