@@ -238,6 +238,9 @@ void StartMachineThread() {
   machine_thread.stop = false;
   machine_thread.tick_start = std::chrono::steady_clock::now();
   machine_thread.ticks_run = 0;
+  // A thread that starts finds the program as after a wait: its first output leaves at once.
+  burst_begun = false;
+  gather_armed = false;
   machine_thread.running = true;
   machine_thread.thread = std::thread(ThreadMain);
 }
