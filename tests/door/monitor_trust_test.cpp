@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "program_copy.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,13 +138,10 @@ class MonitorTrustTest : public ::testing::Test {
     char pattern[] = "/tmp/quips-monitor-trust-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     base_ = pattern;
-    // The clone may lie under a folder only its owner may enter: the users run a copy.
+    // The users reach the folders the cases make in it.
     fs::permissions(base_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
-    monitor_ = base_ + "/quips-monitor";
-    fs::copy_file(QUIPS_MONITOR_BINARY, monitor_);
-    fs::permissions(monitor_, fs::perms::owner_all | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+    monitor_ = door_test::CopyOthersMayRun(QUIPS_MONITOR_BINARY);
     fs::remove_all(Default());
   }
   void TearDown() override {

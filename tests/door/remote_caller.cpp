@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "program_copy.h"
 #include "tests/fixtures/files.h"
 #include "tests/fixtures/terminal_cells.h"
 
@@ -443,19 +444,7 @@ std::optional<int> RemoteCall::WaitForExit(std::chrono::milliseconds timeout) {
 
 void RemoteCall::RunAsUser(uid_t uid) {
   run_as_ = uid;
-  // The build may lie in a folder only its owner may enter (a clone under mktemp -d): the other
-  // user runs a copy in a folder of its own that everyone may enter, made once for all calls.
-  static const std::string copy = [] {
-    char pattern[] = "/tmp/quips-door-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    std::filesystem::permissions(folder, std::filesystem::perms(0755));
-    const std::string door = folder + "/quips";
-    std::filesystem::copy_file(QUIPS_BINARY, door);
-    static const std::string removed_at_exit = folder;
-    std::atexit([] { std::filesystem::remove_all(removed_at_exit); });
-    return door;
-  }();
-  door_binary_ = copy;
+  door_binary_ = CopyOthersMayRun(QUIPS_BINARY);
 }
 
 }  // namespace door_test
