@@ -1,7 +1,6 @@
 #include "remote_caller.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
@@ -24,6 +23,7 @@
 
 #include "program_copy.h"
 #include "tests/fixtures/files.h"
+#include "tests/fixtures/other_users.h"
 #include "tests/fixtures/terminal_cells.h"
 
 namespace door_test {
@@ -275,8 +275,7 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_socke
     setenv("LD_PRELOAD", library, 1);
     break;
   }
-  if (run_as_ != 0 && (setgroups(0, nullptr) != 0 || setgid(run_as_) != 0 || setuid(run_as_) != 0))
-    _exit(127);
+  if (!testing_support::BecomeUser(run_as_)) _exit(127);
   std::vector<std::string> words = program;
   if (words.empty()) {
     words = {door_binary_, "DOORCONF.CFG"};
