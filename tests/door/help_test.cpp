@@ -1,9 +1,6 @@
 // `--help` and `--version` of the door and the monitor, asked at a shell as a sysop asks them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -16,15 +13,9 @@ namespace {
 using door_test::ShellQuote;
 using door_test::TmuxSession;
 using testing_support::FileText;
+using testing_support::NamesIn;
 
 constexpr char kUsageLine[] = "Usage: quips DOORCONF.CFG [keywords] [settings]\n";
-
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 // Settings the door would refuse or act on, in the environment and among the arguments, and a
 // configuration file answering to the name "--help" (names are looked up in any case): the
@@ -50,7 +41,7 @@ TEST(Help, TheDoorAnswersHelpAndVersionBeforeItReadsAnything) {
     const std::string answer = FileText(session.directory() + "/answer");
     EXPECT_TRUE(answer.starts_with(c.begins)) << answer;
     EXPECT_EQ(FileText(session.directory() + "/errors"), "");
-    EXPECT_EQ(Names(session.directory()),
+    EXPECT_EQ(NamesIn(session.directory()),
               (std::set<std::string>{"--HELP", "answer", "errors", "exit-status"}));
   }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "door_texts.h"
+#include "program_copy.h"
 #include "remote_caller.h"
 #include "tests/fixtures/terminal_cells.h"
 #include "tmux_session.h"
@@ -258,10 +259,7 @@ TEST_F(MonitorTest, AnotherUserIsRefusedAndADetachedDoorGoesOn) {
   fs::permissions(folder_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   for (const auto& entry : fs::directory_iterator(folder_))
     fs::permissions(entry.path(), fs::perms::all);
-  // A copy of the monitor in that folder too: the build may lie where only its owner may go.
-  const std::string monitor = call_.directory() + "/quips-monitor";
-  fs::copy_file(QUIPS_MONITOR_BINARY, monitor);
-  fs::permissions(monitor, fs::perms::owner_all | fs::perms::others_exec);
+  const std::string monitor = door_test::CopyOthersMayRun(QUIPS_MONITOR_BINARY);
   sysop_.Run("setpriv --reuid=65534 --regid=65534 --clear-groups env TQ_MONITOR=" +
              ShellQuote(folder_) + " " + ShellQuote(monitor) + " 1");
   ASSERT_EQ(sysop_.ExitStatus(), 1) << sysop_.Screen();

@@ -2,7 +2,6 @@
 // that answers like a door, and the real quips-monitor, run as the sysop's user and as root,
 // refuses each with one line and sends them nothing. Run as root, switching to two other users.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "program_copy.h"
+#include "tests/fixtures/other_users.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,11 +28,6 @@ namespace fs = std::filesystem;
 // The sysop's user and another one, numbered apart from any other test's.
 const uid_t kSysop = 61000 + 2 * static_cast<uid_t>(getpid() % 1000);
 const uid_t kOther = kSysop + 1;
-
-void BecomeUser(uid_t user) {
-  if (user == 0) return;
-  if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(120);
-}
 
 std::string ReadAll(int descriptor) {
   std::string text;
@@ -53,7 +50,7 @@ class FakeDoor {
     if (process_ == 0) {
       close(ready[0]);
       close(report[0]);
-      BecomeUser(user);
+      if (!testing_support::BecomeUser(user)) _exit(120);
       prepare();
       Serve(socket, ready[1], report[1]);
     }
@@ -136,13 +133,10 @@ class MonitorTrustTest : public ::testing::Test {
     char pattern[] = "/tmp/quips-monitor-trust-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     base_ = pattern;
-    // The clone may lie under a folder only its owner may enter: the users run a copy.
+    // The users reach the folders the cases make in it.
     fs::permissions(base_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
-    monitor_ = base_ + "/quips-monitor";
-    fs::copy_file(QUIPS_MONITOR_BINARY, monitor_);
-    fs::permissions(monitor_, fs::perms::owner_all | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+    monitor_ = door_test::CopyOthersMayRun(QUIPS_MONITOR_BINARY);
     fs::remove_all(Default());
   }
   void TearDown() override {
@@ -175,7 +169,7 @@ class MonitorTrustTest : public ::testing::Test {
       dup2(err[1], STDERR_FILENO);
       const int null = open("/dev/null", O_RDONLY);
       dup2(null, STDIN_FILENO);
-      BecomeUser(user);
+      if (!testing_support::BecomeUser(user)) _exit(120);
       std::vector<char*> argv{const_cast<char*>(monitor_.c_str())};
       for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);

@@ -1,7 +1,6 @@
 #include "remote_caller.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
@@ -22,7 +21,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "program_copy.h"
 #include "tests/fixtures/files.h"
+#include "tests/fixtures/other_users.h"
 #include "tests/fixtures/terminal_cells.h"
 
 namespace door_test {
@@ -274,8 +275,7 @@ void RemoteCall::Launch(const std::vector<std::string>& settings, int door_socke
     setenv("LD_PRELOAD", library, 1);
     break;
   }
-  if (run_as_ != 0 && (setgroups(0, nullptr) != 0 || setgid(run_as_) != 0 || setuid(run_as_) != 0))
-    _exit(127);
+  if (!testing_support::BecomeUser(run_as_)) _exit(127);
   std::vector<std::string> words = program;
   if (words.empty()) {
     words = {door_binary_, "DOORCONF.CFG"};
@@ -443,19 +443,7 @@ std::optional<int> RemoteCall::WaitForExit(std::chrono::milliseconds timeout) {
 
 void RemoteCall::RunAsUser(uid_t uid) {
   run_as_ = uid;
-  // The build may lie in a folder only its owner may enter (a clone under mktemp -d): the other
-  // user runs a copy in a folder of its own that everyone may enter, made once for all calls.
-  static const std::string copy = [] {
-    char pattern[] = "/tmp/quips-door-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    std::filesystem::permissions(folder, std::filesystem::perms(0755));
-    const std::string door = folder + "/quips";
-    std::filesystem::copy_file(QUIPS_BINARY, door);
-    static const std::string removed_at_exit = folder;
-    std::atexit([] { std::filesystem::remove_all(removed_at_exit); });
-    return door;
-  }();
-  door_binary_ = copy;
+  door_binary_ = CopyOthersMayRun(QUIPS_BINARY);
 }
 
 }  // namespace door_test

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "door_texts.h"
 #include "remote_caller.h"
+#include "tests/fixtures/files.h"
 
 namespace {
 
@@ -18,17 +18,11 @@ using door_test::kAddLinePrompt;
 using door_test::kEnterQuip;
 using door_test::kQuipAdded;
 using door_test::RemoteCall;
+using testing_support::NamesIn;
 
 const std::string kConfiguration = "DOOR.SYS\r\nQuorvane Test Board\r\nPat\r\nSysop\r\n";
 const std::string kBelongs =
     " belongs in the environment or the configuration file, not an argument\n";
-
-std::set<std::string> Listing(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 // Each argument is put after the socket recipe's own (DOORCONF.CFG and the node's drop file) on
 // a node whose line is TQ_COM1 in the environment. The door stops with one line on the sysop's
@@ -72,7 +66,7 @@ TEST(SettingSources, AnArgumentThatWouldWidenASettingStopsTheDoor) {
     call.WriteFile("OTHER.SYS", door_test::ExampleDoorSys());
     call.WriteFile("private", "the door user's own\n");
     chmod((node + "/private").c_str(), 0600);
-    const std::set<std::string> before = Listing(node);
+    const std::set<std::string> before = NamesIn(node);
     std::vector<std::string> arguments = {"TQ_DROPFILE=" + node + "/DOOR.SYS"};
     for (const std::string& argument : c.injected) {
       std::string placed = argument;
@@ -86,7 +80,7 @@ TEST(SettingSources, AnArgumentThatWouldWidenASettingStopsTheDoor) {
     EXPECT_EQ(call.ErrorOutput(), c.told);
     call.ReadArrived();
     EXPECT_EQ(call.received(), "");
-    std::set<std::string> after = Listing(node);
+    std::set<std::string> after = NamesIn(node);
     after.erase("door-stderr");
     EXPECT_EQ(after, before);
     // Compared whole but not shown: a trace written over a file would flood the report.
@@ -114,7 +108,7 @@ TEST(SettingSources, TheSysopsSettingsComeFromTheConfigurationsLaterLines) {
   call.StartProgram({QUIPS_BINARY, "DOORCONF.CFG"}, {}, RemoteCall::HandOver::kInheritedSocket);
   ASSERT_TRUE(call.WaitFor(kAddLinePrompt)) << call.Screen() << call.ErrorOutput();
   bool listening = false;
-  for (const std::string& name : Listing(node + "/monitor"))
+  for (const std::string& name : NamesIn(node + "/monitor"))
     listening = listening || name.starts_with("node1.");
   EXPECT_TRUE(listening);
   call.Type("y");

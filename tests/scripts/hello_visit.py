@@ -19,14 +19,15 @@ One line per step; a failure names the step, shows what the door sent and exits 
 """
 
 import os
-import shutil
 import socket
 import subprocess
 import sys
-import time
 
-# Generous: a door on a loaded machine starts in a second, not milliseconds.
-STEP_SECONDS = 60
+# What the door sends, read and reported as the quips door's socket visit reads it; the import
+# leaves no compiled copy in the source tree.
+sys.dont_write_bytecode = True
+from socket_visit import STEP_SECONDS, fail, read_until
+
 BOARD = "Quorvane Test Board"
 ANSWER = b"A visit from the socket"
 ESC = b"\x1b"
@@ -49,11 +50,7 @@ class Visit:
         self.door = None
 
     def fail(self, step):
-        print(f"FAILED: {step}", file=sys.stderr)
-        print(f"what the door sent: {self.received!r}", file=sys.stderr)
-        with open(os.path.join(self.folder, "door-stderr"), "rb") as f:
-            print(f"what it wrote to standard error: {f.read()!r}", file=sys.stderr)
-        sys.exit(1)
+        fail(step, self.received, self.folder)
 
     def start(self, command, drop_file, settings):
         with open(os.path.join(self.folder, "DOORCONF.CFG"), "wb") as f:
@@ -68,19 +65,9 @@ class Visit:
         self.door_end.close()
 
     def wait_for(self, wanted, step):
-        deadline = time.monotonic() + STEP_SECONDS
-        while wanted not in self.received:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                self.fail(step)
-            self.caller.settimeout(left)
-            try:
-                chunk = self.caller.recv(65536)
-            except socket.timeout:
-                continue
-            if not chunk:
-                self.fail(step)
-            self.received += chunk
+        self.received, arrived = read_until(self.caller, self.received, wanted)
+        if not arrived:
+            self.fail(step)
         print(f"{step}: arrived")
 
     def end(self, step):

@@ -8,7 +8,6 @@
 
 #include "kit/state/caller_record.h"
 #include "kit/state/exit_state.h"
-#include "kit/supervision/line_input.h"
 #include "kit/terminal/connection.h"
 #include "kit/terminal/output.h"
 #include "platform/dos/hang_up.h"
@@ -16,7 +15,6 @@
 #include "platform/host/base/signals.h"
 #include "platform/machine/io_bus.h"
 #include "platform/machine/machine_thread.h"
-#include "platform/machine/text_colours.h"
 #include "tests/fixtures/com1_caller_test.h"
 
 namespace {
@@ -72,8 +70,7 @@ TEST_F(HangUpSignalTest, KeysInBeforeTheSignalAreTheCallersLastWords) {
   line_.Feed("bye\r");
   machine::StepTicks(3);
   raise(SIGHUP);
-  int max_length = 77;
-  kit::InputLine(">", 0, max_length, machine::kWhite);
+  ReadQuip();
   EXPECT_EQ(kit::Input.Answer, "bye");
   EXPECT_EQ(hooks_run, 1);
   EXPECT_EQ(RowShowing("Carrier Dropped..."), 0);

@@ -7,7 +7,6 @@
 #include "kit/basics/time_accounting.h"
 #include "kit/state/exit_state.h"
 #include "kit/state/time_state.h"
-#include "kit/supervision/line_input.h"
 #include "platform/machine/text_colours.h"
 #include "tests/fixtures/supervision_test.h"
 
@@ -89,8 +88,7 @@ TEST_F(TimeWarningsTest, FirstCheckAfterTheEndMinuteIsTimeUp) {
   ArriveAt(23, 50, 0, 5);
   clock_.Advance(20 * 60);  // 00:10 of the next day, five minutes after the end
   EXPECT_LE(kit::ComputeMinutesLeft(), 0);
-  int max_length = 77;
-  EXPECT_EQ(ExitCodeOf([&] { kit::InputLine(">", 0, max_length, machine::kWhite); }), 0);
+  EXPECT_EQ(ExitCodeOf([this] { ReadQuip(); }), 0);
   EXPECT_GT(RowShowing("Sorry, but your time is up!"), 0);
 }
 

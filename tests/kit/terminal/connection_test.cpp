@@ -205,8 +205,7 @@ TEST_F(RemoteConnectionTest, CallerTypesTheAnswer) {
   ASSERT_TRUE(machine::AttachComLine(1, &line_));
   Open();
   line_.Feed("hi\r");
-  int max_length = 77;
-  kit::InputLine(">", 0, max_length, machine::kWhite);
+  ReadQuip();
   EXPECT_EQ(kit::Input.Answer, "hi");
   const std::string got = Received();
   EXPECT_NE(got.find(">"), std::string::npos);
@@ -233,8 +232,7 @@ TEST_F(RemoteConnectionTest, CallersDelErasesLikeBackspace) {
     kit::Input.AllowedKeys = quip_keys;
     Received();
     line_.Feed(c.typed);
-    int max_length = 77;
-    kit::InputLine(">", 0, max_length, machine::kWhite);
+    ReadQuip();
     EXPECT_EQ(kit::Input.Answer, c.answer) << c.typed;
     const std::string got = Received();
     // What follows the input colour's sequence is the echo.
@@ -281,8 +279,7 @@ TEST_F(RemoteConnectionTest, TheCallersLastWordsAreTakenBeforeTheCarrierLoss) {
   line_.Feed("bye\r");
   line_.SetStatus({.dcd = false, .cts = true, .dsr = true, .ri = false});
   machine::StepTicks(3);
-  int max_length = 77;
-  kit::InputLine(">", 0, max_length, machine::kWhite);
+  ReadQuip();
   EXPECT_EQ(kit::Input.Answer, "bye");
   EXPECT_EQ(RowShowing("Carrier Dropped..."), 0);
   EXPECT_EQ(ExitCodeOf([] { kit::PrintText("@X0FStored.", 1); }), 0);

@@ -20,6 +20,7 @@
 #include "platform/machine/machine_thread.h"
 #include "platform/machine/uart.h"
 #include "platform/machine/uart_registers.h"
+#include "tests/fixtures/files.h"
 #include "tests/fixtures/other_users.h"
 #include "tests/fixtures/script_line.h"
 
@@ -141,16 +142,12 @@ TEST_F(PortTraceTest, AFileThatCannotBeMadeIsOneLineAndNoTrace) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // What another user of the machine may have left at the trace's name, in a folder they may
 // write: the door, as root or as its own user, opens a file of its own there or nothing, and
 // whatever it refuses stays as it was, byte for byte and mode.
 TEST_F(PortTraceTest, OnlyAFileOfTheDoorsOwnUserTakesTheTrace) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can be the two other users";
+  using testing_support::FileText;
   using testing_support::kOtherUser;
   const std::string shared = root_ + "/shared", private_folder = root_ + "/private";
   const std::string secret = private_folder + "/secret";
